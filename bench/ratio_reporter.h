@@ -1,0 +1,37 @@
+#pragma once
+
+// Prints, after the usual table, each measured figure as a ratio against its
+// floor measured in the same run, so figures compare across machines.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zelvaro::bench {
+
+struct Figure {
+    std::string name;     // what the line says
+    std::string subject;  // benchmark measured
+    std::string floor;    // its floor
+    bool speed = false;   // report floor/subject (a share of the floor's speed) instead of subject/floor
+    std::string aim;      // e.g. "<= 1.5"
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<Figure> figures) : figures_(std::move(figures)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    std::vector<Figure> figures_;
+    std::map<std::string, double> seconds_;  // per iteration
+};
+
+// Runs the registered benchmarks and prints the figures.
+int runWithFigures(int argc, char** argv, std::vector<Figure> figures);
+
+}  // namespace zelvaro::bench

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <vector>
+
+namespace zelvaro::cli {
+
+struct DecodeOptions {
+    std::filesystem::path tableFolder;
+    bool json = false;
+    std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
+};
+
+// Decodes every game file named by the options and prints its seven settings.
+// Returns 0 when every file and table could be read, 1 otherwise (each named on `err`).
+int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace zelvaro::cli

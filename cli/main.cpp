@@ -1,0 +1,50 @@
+// zelvaro-cli: decodes game files and works on signature tables, for scripts and batches.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/decode_command.h"
+#include "cli/program_folder.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
+    app.set_version_flag("--version", std::string("zelvaro-cli ") + ZELVARO_VERSION);
+    app.require_subcommand(1);
+
+    zelvaro::cli::DecodeOptions decode;
+    std::string tables;
+    std::vector<std::string> paths;
+    auto* decodeCommand = app.add_subcommand("decode", "Print the seven settings of each game file");
+    decodeCommand->add_option("--tables", tables, "Folder of the .sig tables (default: the program's folder)");
+    decodeCommand->add_flag("--json", decode.json, "One JSON object per file and line");
+    decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        std::cerr << "\n" << app.help();
+        return kUsageError;
+    }
+
+    if (*decodeCommand) {
+        decode.tableFolder = tables.empty() ? zelvaro::cli::programFolder(argv[0]) : std::filesystem::path(tables);
+        decode.paths.assign(paths.begin(), paths.end());
+        return zelvaro::cli::runDecode(decode, std::cout, std::cerr);
+    }
+    return kUsageError;
+}

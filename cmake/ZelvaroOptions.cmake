@@ -1,0 +1,15 @@
+# Compile and link options shared by every target of ours, set per target
+# through this interface library rather than in the global flags.
+add_library(zelvaro_options INTERFACE)
+if(MSVC)
+  target_compile_options(zelvaro_options INTERFACE /W4 $<$<BOOL:${ZELVARO_WERROR}>:/WX>)
+else()
+  target_compile_options(zelvaro_options INTERFACE -Wall -Wextra -Wpedantic
+                         $<$<BOOL:${ZELVARO_WERROR}>:-Werror>)
+endif()
+if(ZELVARO_SANITIZE)
+  set(_zelvaro_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(zelvaro_options INTERFACE ${_zelvaro_san})
+  target_link_options(zelvaro_options INTERFACE ${_zelvaro_san})
+endif()
+target_compile_definitions(zelvaro_options INTERFACE ZELVARO_VERSION="${PROJECT_VERSION}")

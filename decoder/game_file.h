@@ -1,0 +1,65 @@
+#pragma once
+
+// Game file (".rp3"): the system reads only the code block, 28 bytes at
+// offset 6700, one four-byte TuningCode per parameter in row order:
+//
+//   6700 engine | 6704 brakes | 6708 steering | 6712 gears
+//   6716 suspen | 6720 aero   | 6724 tires
+//
+// No magic number, version or length is looked at. A file shorter than
+// 6728 bytes leaves the codes that are not wholly present undecoded.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "decoder/file_io.h"
+#include "decoder/signature_table.h"
+#include "decoder/tuning_parameter.h"
+
+namespace zelvaro {
+
+inline constexpr std::uint64_t kCodeBlockOffset = kTuningParameters.front().codeOffset;
+inline constexpr std::size_t kCodeBlockSize = kTuningParameters.back().codeOffset + 4 - kCodeBlockOffset;
+static_assert(kCodeBlockOffset == 6700 && kCodeBlockSize == 28);
+
+// The seven codes in row order; a code not wholly present in the file is empty.
+struct CodeBlock {
+    std::array<std::optional<TuningCode>, kParameterCount> codes;
+};
+
+// The codes held by `bytes`, the bytes of a game file from offset 6700 on
+// (at most 28 are looked at; fewer when the file is short).
+CodeBlock parseCodeBlock(std::span<const std::uint8_t> bytes);
+
+struct CodeBlockRead {
+    std::optional<FileError> error;  // set when the game file could not be read
+    CodeBlock block;
+};
+
+// Reads the code block of the game file in one positioned read.
+CodeBlockRead ReadCodeBlock(const std::filesystem::path& gameFile);
+
+// The seven outcomes in row order.
+struct TuningReading {
+    std::array<SettingOutcome, kParameterCount> rows;
+};
+
+struct DecodeResult {
+    std::optional<FileError> error;  // the game file could not be read: no row was decoded
+    TuningReading reading;
+};
+
+// Told each decoded row (order 1 ... 7, value) as soon as it is found.
+using SettingReceiver = std::function<void(int order, SettingValue value)>;
+
+// Reads the game file's code block, then looks each code up in its table in
+// `tableFolder`, one table at a time, engine first. The receiver hears of each
+// decoded row before the next table is opened. Creates and changes no file.
+DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::filesystem::path& tableFolder,
+                            const SettingReceiver& receiver = {});
+
+}  // namespace zelvaro

@@ -1,0 +1,82 @@
+#include "decoder/signature_table.h"
+
+#include <algorithm>
+
+#include "decoder/file_io.h"
+
+namespace zelvaro {
+
+SignatureTable SignatureTable::parse(const TuningParameter& parameter, std::span<const std::uint8_t> bytes)
+{
+    SignatureTable table;
+    table.parameter_ = &parameter;
+    const std::size_t whole = std::min(bytes.size() / 4, static_cast<std::size_t>(parameter.entryCount));
+    for (std::size_t i = 0; i < whole; ++i)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, table.entries_[i].begin());
+    table.count_ = static_cast<int>(whole);
+    return table;
+}
+
+std::optional<SettingValue> SignatureTable::lookUp(const TuningCode& code) const
+{
+    for (int k = 1; k <= count_; ++k)
+        if (entry(k) == code)
+            return parameter_->valueOfEntry(k);
+    return std::nullopt;
+}
+
+TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesystem::path& tableFolder)
+{
+    TableLoad load;
+    load.path = joinInFolder(tableFolder, parameter.tableFile);
+    std::array<std::uint8_t, static_cast<std::size_t>(kMaxEntryCount) * 4> bytes;
+    const ReadResult read = readAt(load.path, 0, std::span(bytes).first(parameter.tableBytes()));
+    load.error = read.error;
+    load.table = SignatureTable::parse(parameter, read.error ? std::span<const std::uint8_t>()
+                                                            : std::span<const std::uint8_t>(bytes).first(read.count));
+    return load;
+}
+
+SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad& load)
+{
+    SettingOutcome outcome;
+    if (!code) {
+        outcome.status = SettingStatus::codeIncomplete;
+    } else if (load.error) {
+        outcome.status = load.error == std::errc::no_such_file_or_directory ? SettingStatus::tableMissing
+                                                                             : SettingStatus::tableUnreadable;
+        outcome.table = load.path;
+        outcome.error = load.error;
+    } else if ((outcome.value = load.table.lookUp(*code))) {
+        outcome.status = SettingStatus::decoded;
+    } else {
+        outcome.status = SettingStatus::notInTable;
+    }
+    return outcome;
+}
+
+SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
+                             const std::filesystem::path& tableFolder)
+{
+    return judgeCode(code, loadSignatureTable(parameter, tableFolder));
+}
+
+std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome)
+{
+    const std::string table(parameter.tableFile);
+    switch (outcome.status) {
+    case SettingStatus::decoded:
+        return {};
+    case SettingStatus::notInTable:
+        return "not found in " + table;
+    case SettingStatus::tableMissing:
+        return table + " is missing from " + outcome.table.parent_path().string();
+    case SettingStatus::tableUnreadable:
+        return table + " in " + outcome.table.parent_path().string() + " could not be read: " + outcome.error.message();
+    case SettingStatus::codeIncomplete:
+        return "the game file ends before this code (offset " + std::to_string(parameter.codeOffset) + ")";
+    }
+    return {};
+}
+
+}  // namespace zelvaro

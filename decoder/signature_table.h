@@ -1,0 +1,87 @@
+#pragma once
+
+// Signature table file ("<key>.sig"), one per tuning parameter:
+//
+//   offset 4*(k-1), 4 bytes: TuningCode of entry k (k = 1 ... entry count)
+//
+// No header, trailer or count. Entry k stands for the parameter's setting
+// valueOfEntry(k). A full table is entryCount * 4 bytes (404, or 44 for
+// tires); bytes beyond that are never read, and an entry not wholly present
+// in a short file matches nothing.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+
+#include "decoder/tuning_parameter.h"
+
+namespace zelvaro {
+
+// Four raw bytes standing for one setting; compared byte by byte, never read as a number.
+using TuningCode = std::array<std::uint8_t, 4>;
+
+class SignatureTable {
+public:
+    SignatureTable() = default;
+
+    // The entries wholly present in `bytes`, at most the parameter's entry count.
+    static SignatureTable parse(const TuningParameter& parameter, std::span<const std::uint8_t> bytes);
+
+    // The setting of the first entry equal to `code`, or none.
+    std::optional<SettingValue> lookUp(const TuningCode& code) const;
+
+    // Entries wholly present (at most the parameter's entry count).
+    int entryCount() const { return count_; }
+    const TuningCode& entry(int k) const { return entries_[static_cast<std::size_t>(k - 1)]; }
+    const TuningParameter* parameter() const { return parameter_; }
+
+private:
+    const TuningParameter* parameter_ = nullptr;
+    std::array<TuningCode, kMaxEntryCount> entries_{};
+    int count_ = 0;
+};
+
+// Why a row has no value, or that it has one.
+enum class SettingStatus {
+    decoded,
+    notInTable,       // no entry of the table holds the code
+    tableMissing,     // the table file does not exist
+    tableUnreadable,  // the table exists but could not be read
+    codeIncomplete,   // the game file ends before the row's code is wholly present
+};
+
+struct SettingOutcome {
+    SettingStatus status = SettingStatus::codeIncomplete;
+    std::optional<SettingValue> value;  // set exactly when decoded
+    std::filesystem::path table;        // the table that failed (missing or unreadable)
+    std::error_code error;              // the system's reason for that failure
+};
+
+// One table as read from its folder, for judging many codes against it.
+struct TableLoad {
+    std::filesystem::path path;
+    std::error_code error;  // set when the table could not be read
+    SignatureTable table;   // its wholly present entries; empty on error
+};
+
+// Reads the parameter's table from `tableFolder` in one read of at most tableBytes().
+TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesystem::path& tableFolder);
+
+// The outcome of `code` against an already loaded table; a missing code is codeIncomplete.
+SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad& load);
+
+// Opens the parameter's table afresh, finds the first entry equal to `code`,
+// closes the table. Nothing is cached and no file is created or changed.
+SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
+                             const std::filesystem::path& tableFolder);
+
+// Why a row has no value, for people: "not found in engine.sig",
+// "engine.sig is missing from /opt/zelvaro/tables". Empty when decoded.
+std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome);
+
+}  // namespace zelvaro

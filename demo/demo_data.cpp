@@ -1,0 +1,154 @@
+#include "demo/demo_data.h"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "tools/sample_names.h"
+
+namespace zelvaro::demo {
+
+namespace {
+
+// mt19937's output is fixed by the standard, so the data is the same everywhere.
+TuningCode codeFrom(std::uint32_t bits)
+{
+    return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+            static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+}
+
+void putCode(Bytes& bytes, std::size_t at, const TuningCode& code)
+{
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        bytes[at + i] = code[i];
+}
+
+}  // namespace
+
+TuningCode TableSet::code(const TuningParameter& p, int entry) const
+{
+    TuningCode c;
+    std::copy_n(of(p).begin() + 4 * (entry - 1), 4, c.begin());
+    return c;
+}
+
+TuningCode TableSet::codeOf(const TuningParameter& p, SettingValue value) const
+{
+    return code(p, entryOfValue(p, value));
+}
+
+bool TableSet::holds(const TuningCode& code) const
+{
+    for (const auto& p : kTuningParameters)
+        if (SignatureTable::parse(p, of(p)).lookUp(code))
+            return true;
+    return false;
+}
+
+TableSet makeTables(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::unordered_set<std::uint32_t> used;
+    TableSet set;
+    for (const auto& p : kTuningParameters) {
+        Bytes& table = set.tables[static_cast<std::size_t>(p.order - 1)];
+        table.resize(p.tableBytes());
+        for (int k = 1; k <= p.entryCount; ++k) {
+            std::uint32_t bits;
+            do
+                bits = random();
+            while (!used.insert(bits).second);
+            putCode(table, static_cast<std::size_t>(4 * (k - 1)), codeFrom(bits));
+        }
+    }
+    return set;
+}
+
+TuningCode makeForeignCode(const TableSet& tables, std::uint32_t seed)
+{
+    std::mt19937 random(seed ^ 0x5eedf00du);
+    TuningCode code;
+    do
+        code = codeFrom(random());
+    while (tables.holds(code));
+    return code;
+}
+
+int entryOfValue(const TuningParameter& p, SettingValue value)
+{
+    const int k = (value - p.firstValue) / p.step + 1;
+    if (k < 1 || k > p.entryCount || p.valueOfEntry(k) != value)
+        throw std::invalid_argument("no entry of " + std::string(p.tableFile) + " stands for " +
+                                    std::to_string(value));
+    return k;
+}
+
+Bytes makeGameFile(const TableSet& tables, const Settings& settings, std::uint32_t seed, std::size_t size)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random() >> 24);
+    for (const auto& p : kTuningParameters) {
+        const auto& setting = settings[static_cast<std::size_t>(p.order - 1)];
+        putCode(bytes, p.codeOffset,
+                setting ? tables.codeOf(p, *setting) : makeForeignCode(tables, seed + static_cast<std::uint32_t>(p.order)));
+    }
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeTables(const std::filesystem::path& folder, const TableSet& tables)
+{
+    std::filesystem::create_directories(folder);
+    for (const auto& p : kTuningParameters)
+        writeFile(folder / p.tableFile, tables.of(p));
+}
+
+void writeSamples(const std::filesystem::path& folder, const TableSet& tables, const TuningParameter& p)
+{
+    std::filesystem::create_directories(folder);
+    for (int k = 1; k <= p.entryCount; ++k) {
+        Settings settings;
+        for (const auto& other : kTuningParameters)
+            settings[static_cast<std::size_t>(other.order - 1)] = SettingValue{0};
+        settings[static_cast<std::size_t>(p.order - 1)] = p.valueOfEntry(k);
+        writeFile(folder / sampleFileName(k), makeGameFile(tables, settings, 1000u + static_cast<std::uint32_t>(k)));
+    }
+}
+
+std::vector<DemoGame> demoGames()
+{
+    using S = Settings;
+    return {
+        {"Baseline.rp3", S{0, 0, 0, 0, 0, 0, 0}},
+        {"Monza qualifying.rp3", S{-38, 12, 6, 2, -100, 100, -60}},
+        {"Rally stage 3.rp3", S{40, -24, 70, -56, 88, -12, 20}},
+        {"Street race.rp3", S{100, 100, 100, 100, 100, 100, 100}},
+        {"Soft setup.rp3", S{-100, -100, -100, -100, -100, -100, -100}},
+        {"WET RACE.RP3", S{-10, 30, -44, 8, 64, 36, -80}},
+        {"Damaged save.rp3", S{22, std::nullopt, -6, std::nullopt, 14, 50, std::nullopt}},
+    };
+}
+
+void writeDemoGames(const std::filesystem::path& folder, const TableSet& tables)
+{
+    std::filesystem::create_directories(folder);
+    std::uint32_t seed = 7;
+    for (const auto& game : demoGames())
+        writeFile(folder / game.name, makeGameFile(tables, game.settings, seed++));
+    const std::string notes = "Only .rp3 files are game files; this one is not listed.\n";
+    writeFile(folder / "notes.txt", std::span(reinterpret_cast<const std::uint8_t*>(notes.data()), notes.size()));
+}
+
+}  // namespace zelvaro::demo

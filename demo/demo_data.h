@@ -1,0 +1,72 @@
+#pragma once
+
+// Deterministic synthetic data: signature tables, game files and table
+// samples, made from a seed. The demo set, the tests, the benchmarks and the
+// fuzz corpus all come from here; no data comes from elsewhere.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decoder/signature_table.h"
+#include "decoder/tuning_parameter.h"
+
+namespace zelvaro::demo {
+
+using Bytes = std::vector<std::uint8_t>;
+using Settings = std::array<std::optional<SettingValue>, kParameterCount>;
+
+// Size of a generated game file; the code block lies well inside it.
+inline constexpr std::size_t kGameFileSize = 24576;
+
+// Seven full tables; every code is distinct from every other in the set.
+struct TableSet {
+    std::array<Bytes, kParameterCount> tables;
+
+    const Bytes& of(const TuningParameter& p) const { return tables[static_cast<std::size_t>(p.order - 1)]; }
+    TuningCode code(const TuningParameter& p, int entry) const;
+    // The code of `value` in p's table; value must be one the table lists.
+    TuningCode codeOf(const TuningParameter& p, SettingValue value) const;
+    bool holds(const TuningCode& code) const;
+};
+
+TableSet makeTables(std::uint32_t seed = 1);
+
+// A code that no table of `tables` holds.
+TuningCode makeForeignCode(const TableSet& tables, std::uint32_t seed);
+
+// `size` random bytes with the code block set to `settings`; an empty setting
+// gets a code no table holds. Bytes beyond `size` are cut, so a short file
+// holds only the codes wholly inside it.
+Bytes makeGameFile(const TableSet& tables, const Settings& settings, std::uint32_t seed,
+                   std::size_t size = kGameFileSize);
+
+// Entry number of `value` in p's table (1-based).
+int entryOfValue(const TuningParameter& p, SettingValue value);
+
+// Writes `bytes` to `path`, replacing it; throws std::runtime_error naming the file on failure.
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// The seven "<key>.sig" files in `folder` (created when missing).
+void writeTables(const std::filesystem::path& folder, const TableSet& tables);
+
+// p's samples "01.rp3" ... in `folder`: sample k holds entry k's code for p,
+// and the middle setting for every other parameter.
+void writeSamples(const std::filesystem::path& folder, const TableSet& tables, const TuningParameter& p);
+
+struct DemoGame {
+    std::string name;
+    Settings settings;
+};
+
+// A handful of named game files with varied settings, for the demo folder.
+std::vector<DemoGame> demoGames();
+
+// Writes demoGames() and a non-game file into `folder`.
+void writeDemoGames(const std::filesystem::path& folder, const TableSet& tables);
+
+}  // namespace zelvaro::demo

@@ -1,0 +1,39 @@
+// Writes Zelvaro's synthetic demo data set.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "decoder/tuning_parameter.h"
+#include "demo/demo_data.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app("Writes Zelvaro's synthetic demo data: signature tables, game files and table samples.");
+    std::string tables, games, samples, parameter = "aero";
+    std::uint32_t seed = 1;
+    app.add_option("--tables", tables, "Folder for the seven .sig tables");
+    app.add_option("--games", games, "Folder for a few demo game files");
+    app.add_option("--samples", samples, "Folder for the samples of one parameter (01.rp3 ...)");
+    app.add_option("--parameter", parameter, "Parameter of the samples")->capture_default_str();
+    app.add_option("--seed", seed, "Seed of the random codes")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    const auto* p = zelvaro::findParameter(parameter);
+    if (!p) {
+        std::cerr << "unknown parameter: " << parameter << '\n';
+        return 2;
+    }
+    try {
+        const auto set = zelvaro::demo::makeTables(seed);
+        if (!tables.empty())
+            zelvaro::demo::writeTables(tables, set);
+        if (!games.empty())
+            zelvaro::demo::writeDemoGames(games, set);
+        if (!samples.empty())
+            zelvaro::demo::writeSamples(samples, set, *p);
+    } catch (const std::exception& e) {
+        std::cerr << "zelvaro-demo: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

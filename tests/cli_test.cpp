@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "demo/demo_data.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace zelvaro {
+namespace {
+
+using testing::runProgram;
+using testing::TempDir;
+
+const std::filesystem::path kCli = ZELVARO_CLI_PATH;
+
+std::vector<nlohmann::json> jsonLines(const std::string& out)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+class CliDecodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demo::writeTables(tables.path(), set);
+        demo::writeDemoGames(games.path(), set);
+    }
+
+    testing::ProgramRun decode(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"decode", "--tables", tables.path().string()});
+        return runProgram(kCli, args);
+    }
+
+    demo::TableSet set = demo::makeTables(1);
+    TempDir tables;
+    TempDir games;
+};
+
+TEST_F(CliDecodeTest, JsonGivesTheSettingsFilesWereMadeWith)
+{
+    const auto demoGames = demo::demoGames();
+    std::vector<std::string> args{"--json"};
+    for (const auto& game : demoGames)
+        args.push_back((games / game.name).string());
+    const auto before = testing::snapshot(tables.path());
+    const auto gamesBefore = testing::snapshot(games.path());
+    const auto run = decode(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), demoGames.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& game = demoGames[i];
+        EXPECT_EQ(lines[i]["file"], (games / game.name).string());
+        for (const auto& p : kTuningParameters) {
+            const auto& got = lines[i]["settings"][std::string(p.key)];
+            const auto& want = game.settings[static_cast<std::size_t>(p.order - 1)];
+            if (want) {
+                EXPECT_EQ(got, *want) << game.name << ' ' << p.key;
+            } else {
+                EXPECT_TRUE(got.is_null()) << game.name << ' ' << p.key;
+            }
+        }
+    }
+    EXPECT_EQ(lines.back()["missing"]["brakes"], "not found in brakes.sig");
+    EXPECT_EQ(testing::snapshot(tables.path()), before);
+    EXPECT_EQ(testing::snapshot(games.path()), gamesBefore);
+}
+
+TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
+{
+    TempDir dir;
+    const auto bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 1);
+    for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3"})
+        demo::writeFile(dir / name, bytes);
+    std::filesystem::create_directory(dir / "sub.rp3");
+    const auto run = decode({"--json", dir.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> files;
+    for (const auto& line : jsonLines(run.out))
+        files.push_back(line["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{(dir / "A.RP3").string(), (dir / "b.rp3").string(),
+                                               (dir / "c.Rp3").string()}));
+}
+
+TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
+{
+    const auto run = decode({(games / "Monza qualifying.rp3").string(), (games / "Damaged save.rp3").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string expected = (games / "Monza qualifying.rp3").string() +
+                                 "\n"
+                                 "  Engine tuning:   -38 %\n"
+                                 "  Brake balance:   12 %\n"
+                                 "  Steering speed:  6 %\n"
+                                 "  Gear ratios:     2 %\n"
+                                 "  Suspension:      -100 %\n"
+                                 "  Aerodynamics:    100 %\n"
+                                 "  Tires:           -60 %\n" +
+                                 (games / "Damaged save.rp3").string() +
+                                 "\n"
+                                 "  Engine tuning:   22 %\n"
+                                 "  Brake balance:   not found in brakes.sig\n"
+                                 "  Steering speed:  -6 %\n"
+                                 "  Gear ratios:     not found in gears.sig\n"
+                                 "  Suspension:      14 %\n"
+                                 "  Aerodynamics:    50 %\n"
+                                 "  Tires:           not found in tires.sig\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(CliDecodeTest, UnreadableFilesAndTablesExitOne)
+{
+    std::filesystem::remove(tables / "gears.sig");
+    const auto before = testing::snapshot(tables.path());
+    const auto missing = (games / "missing.rp3").string();
+    const auto run = decode({"--json", missing, (games / "Baseline.rp3").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find((tables / "gears.sig").string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    const auto lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["file"], missing);
+    EXPECT_EQ(lines[0]["error"], "No such file or directory");
+    EXPECT_TRUE(lines[1]["settings"]["gears"].is_null());
+    EXPECT_EQ(lines[1]["settings"]["aero"], 0);
+    EXPECT_EQ(testing::snapshot(tables.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
+{
+    TempDir program;
+    std::filesystem::copy_file(kCli, program / "zelvaro-cli");
+    demo::writeTables(program.path(), set);
+    const auto run = runProgram(program / "zelvaro-cli", {"decode", "--json", (games / "Street race.rp3").string()},
+                                games.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(jsonLines(run.out).at(0)["settings"]["tires"], 100);
+}
+
+TEST(CliUsageTest, ExitStatusAndUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* outOrErr;  // text expected on stdout (exit 0) or stderr
+    };
+    const Case cases[] = {
+        {{}, 2, "decode"},
+        {{"decode"}, 2, "PATH"},
+        {{"decode", "--frobnicate", "x.rp3"}, 2, "frobnicate"},
+        {{"explode"}, 2, "subcommand"},
+        {{"--help"}, 0, "decode"},
+        {{"decode", "--help"}, 0, "--tables"},
+        {{"--version"}, 0, "zelvaro-cli " ZELVARO_VERSION},
+    };
+    for (const auto& c : cases) {
+        const auto run = runProgram(kCli, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
+        const std::string& text = c.exitCode == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.outOrErr), std::string::npos) << ::testing::PrintToString(c.args) << ": " << text;
+    }
+}
+
+}  // namespace
+}  // namespace zelvaro

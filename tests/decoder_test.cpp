@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "decoder/file_io.h"
+#include "decoder/game_file.h"
+#include "decoder/signature_table.h"
+#include "decoder/tuning_parameter.h"
+#include "demo/demo_data.h"
+#include "support/temp_dir.h"
+
+namespace zelvaro {
+namespace {
+
+using demo::Bytes;
+using testing::TempDir;
+
+const TuningParameter& param(std::string_view key)
+{
+    return *findParameter(key);
+}
+
+TuningCode codeAt(const Bytes& bytes, std::size_t at)
+{
+    TuningCode c;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, c.begin());
+    return c;
+}
+
+// ---- the parameter table ------------------------------------------------
+
+struct EntryCase {
+    const char* key;
+    int entry;
+    SettingValue value;
+};
+
+TEST(TuningParameterTest, EntryValues)
+{
+    const EntryCase cases[] = {
+        {"engine", 1, -100}, {"engine", 101, 100}, {"aero", 51, 0},   {"gears", 50, -2},
+        {"gears", 52, 2},    {"tires", 1, -100},   {"tires", 3, -60}, {"tires", 6, 0},
+        {"tires", 11, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(param(c.key).valueOfEntry(c.entry), c.value) << c.key << " entry " << c.entry;
+}
+
+TEST(TuningParameterTest, RowsInOrder)
+{
+    const char* keys[] = {"engine", "brakes", "steering", "gears", "suspen", "aero", "tires"};
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        EXPECT_EQ(kTuningParameters[i].key, keys[i]);
+        EXPECT_EQ(&parameterOfOrder(static_cast<int>(i) + 1), &kTuningParameters[i]);
+    }
+    EXPECT_EQ(param("suspen").tableFile, "suspen.sig");
+    EXPECT_EQ(param("suspen").caption, "Suspension:");
+    EXPECT_EQ(findParameter("suspension"), nullptr);
+}
+
+TEST(TuningParameterTest, FormatSetting)
+{
+    const std::pair<SettingValue, const char*> cases[] = {
+        {-100, "-100 %"}, {-38, "-38 %"}, {0, "0 %"}, {6, "6 %"}, {100, "100 %"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(formatSetting(value), text);
+}
+
+// ---- tables in memory ----------------------------------------------------
+
+class SignatureTableTest : public ::testing::Test {
+protected:
+    demo::TableSet set = demo::makeTables(3);
+};
+
+TEST_F(SignatureTableTest, EveryEntryYieldsItsValue)
+{
+    for (const auto& p : kTuningParameters) {
+        const auto table = SignatureTable::parse(p, set.of(p));
+        ASSERT_EQ(table.entryCount(), p.entryCount);
+        for (int k = 1; k <= p.entryCount; ++k)
+            EXPECT_EQ(table.lookUp(set.code(p, k)), p.valueOfEntry(k)) << p.key << " entry " << k;
+    }
+}
+
+TEST_F(SignatureTableTest, FirstMatchWins)
+{
+    const auto& p = param("engine");
+    Bytes bytes = set.of(p);
+    std::copy_n(bytes.begin() + 4 * 39, 4, bytes.begin() + 4 * 69);  // entry 70 = entry 40
+    EXPECT_EQ(SignatureTable::parse(p, bytes).lookUp(codeAt(bytes, 4 * 39)), SettingValue{-22});
+}
+
+TEST_F(SignatureTableTest, EveryByteOfTheCodeCounts)
+{
+    const auto& p = param("brakes");
+    const auto table = SignatureTable::parse(p, set.of(p));
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        TuningCode code = set.code(p, 30);
+        code[byte] ^= 0x01;
+        EXPECT_FALSE(table.lookUp(code)) << "byte " << byte;
+    }
+}
+
+TEST_F(SignatureTableTest, TiresEntriesAfterTheEleventhAreIgnored)
+{
+    const auto& tires = param("tires");
+    Bytes bytes = set.of(tires);
+    const TuningCode late = demo::makeForeignCode(set, 9);
+    bytes.insert(bytes.end(), late.begin(), late.end());  // entry 12
+    const auto table = SignatureTable::parse(tires, bytes);
+    EXPECT_EQ(table.entryCount(), 11);
+    EXPECT_FALSE(table.lookUp(late));
+    EXPECT_EQ(table.lookUp(set.code(tires, 11)), SettingValue{100});
+}
+
+TEST_F(SignatureTableTest, PartialEntriesMatchNothing)
+{
+    const auto& p = param("aero");
+    const Bytes& full = set.of(p);
+    // A partial last entry must not match a code that shares its present bytes
+    // and has zeros (or anything) where the file ends.
+    for (std::size_t cut = 1; cut < 4; ++cut) {
+        const Bytes shortTable(full.begin(), full.end() - static_cast<std::ptrdiff_t>(cut));
+        const auto table = SignatureTable::parse(p, shortTable);
+        EXPECT_EQ(table.entryCount(), 100);
+        TuningCode tail = set.code(p, 101);
+        std::fill(tail.begin() + static_cast<std::ptrdiff_t>(4 - cut), tail.end(), 0);
+        EXPECT_FALSE(table.lookUp(tail));
+        EXPECT_FALSE(table.lookUp(set.code(p, 101)));
+        EXPECT_EQ(table.lookUp(set.code(p, 100)), SettingValue{98});
+    }
+    EXPECT_EQ(SignatureTable::parse(p, {}).entryCount(), 0);
+    EXPECT_FALSE(SignatureTable::parse(p, {}).lookUp(TuningCode{0, 0, 0, 0}));
+}
+
+// ---- the code block -------------------------------------------------------
+
+TEST(CodeBlockTest, EveryTruncatedPrefixKeepsOnlyWholeCodes)
+{
+    Bytes block(kCodeBlockSize);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t length = 0; length <= kCodeBlockSize; ++length) {
+        const CodeBlock parsed = parseCodeBlock(std::span(block).first(length));
+        for (std::size_t row = 0; row < kParameterCount; ++row) {
+            const bool whole = 4 * (row + 1) <= length;
+            ASSERT_EQ(parsed.codes[row].has_value(), whole) << "length " << length << " row " << row;
+            if (whole) {
+                EXPECT_EQ(*parsed.codes[row], codeAt(block, 4 * row));
+            }
+        }
+    }
+}
+
+// ---- paths -----------------------------------------------------------------
+
+TEST(JoinInFolderTest, NoDoubledSeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/zelvaro", "/opt/zelvaro/engine.sig"}, {"/opt/zelvaro/", "/opt/zelvaro/engine.sig"},
+        {"/opt/zelvaro//", "/opt/zelvaro/engine.sig"}, {"/", "/engine.sig"},
+        {"", "engine.sig"},                            {"tables/", "tables/engine.sig"},
+    };
+    for (const auto& [folder, joined] : cases)
+        EXPECT_EQ(joinInFolder(folder, "engine.sig").string(), joined) << "folder '" << folder << "'";
+}
+
+// ---- tables and game files on disk ----------------------------------------
+
+class DecodeFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { demo::writeTables(tables.path(), set); }
+
+    std::filesystem::path writeGame(const std::string& name, const demo::Settings& settings, std::uint32_t seed = 5,
+                                    std::size_t size = demo::kGameFileSize)
+    {
+        const auto path = games / name;
+        demo::writeFile(path, demo::makeGameFile(set, settings, seed, size));
+        return path;
+    }
+
+    static std::array<std::optional<SettingValue>, kParameterCount> values(const DecodeResult& result)
+    {
+        std::array<std::optional<SettingValue>, kParameterCount> v;
+        for (std::size_t i = 0; i < kParameterCount; ++i)
+            v[i] = result.reading.rows[i].value;
+        return v;
+    }
+
+    demo::TableSet set = demo::makeTables(11);
+    TempDir tables;
+    TempDir games;
+};
+
+TEST_F(DecodeFilesTest, DecodesTheSettingsAFileWasMadeWith)
+{
+    const demo::Settings cases[] = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {-100, 100, -2, 2, -98, 98, -60},
+        {-38, 12, 6, 2, -100, 100, 100},
+        {100, -100, 100, -100, 100, -100, -100},
+    };
+    std::uint32_t seed = 1;
+    for (const auto& settings : cases) {
+        const auto file = writeGame("case.rp3", settings, seed++);
+        const DecodeResult result = DecodeGameFile(file, tables.path());
+        ASSERT_FALSE(result.error);
+        EXPECT_EQ(values(result), settings);
+        for (const auto& row : result.reading.rows)
+            EXPECT_EQ(row.status, SettingStatus::decoded);
+    }
+}
+
+TEST_F(DecodeFilesTest, ReceiverHearsEachRowBeforeTheNextTableIsOpened)
+{
+    const auto file = writeGame("a.rp3", {-20, 40, std::nullopt, 60, -80, 0, 20});
+    std::vector<std::pair<int, SettingValue>> heard;
+    // Removing the next row's table from inside the receiver shows that the
+    // table had not been opened yet when the receiver was told.
+    const DecodeResult result = DecodeGameFile(file, tables.path(), [&](int order, SettingValue value) {
+        heard.emplace_back(order, value);
+        if (order == 4)
+            std::filesystem::remove(tables / "suspen.sig");
+    });
+    ASSERT_FALSE(result.error);
+    const std::vector<std::pair<int, SettingValue>> expected{{1, -20}, {2, 40}, {4, 60}, {6, 0}, {7, 20}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(result.reading.rows[2].status, SettingStatus::notInTable);
+    EXPECT_EQ(result.reading.rows[4].status, SettingStatus::tableMissing);
+}
+
+TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
+{
+    const auto file = writeGame("a.rp3", {2, 4, 6, 8, 10, 12, 20});
+    std::filesystem::remove(tables / "engine.sig");
+    std::filesystem::remove(tables / "gears.sig");
+    std::filesystem::create_directory(tables / "gears.sig");
+    demo::writeFile(tables / "aero.sig", {});  // empty: holds nothing
+
+    const auto before = testing::snapshot(tables.path());
+    const DecodeResult result = DecodeGameFile(file, tables.path());
+    ASSERT_FALSE(result.error);
+    const auto& rows = result.reading.rows;
+    EXPECT_EQ(rows[0].status, SettingStatus::tableMissing);
+    EXPECT_EQ(rows[0].table, tables / "engine.sig");
+    EXPECT_EQ(rows[3].status, SettingStatus::tableUnreadable);
+    EXPECT_EQ(rows[3].error, std::errc::is_a_directory);
+    EXPECT_EQ(rows[5].status, SettingStatus::notInTable);
+    EXPECT_EQ(values(result), (demo::Settings{std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20}));
+    EXPECT_EQ(testing::snapshot(tables.path()), before) << "a missing table must not be created";
+
+    EXPECT_EQ(describeMissing(param("engine"), rows[0]), "engine.sig is missing from " + tables.path().string());
+    EXPECT_EQ(describeMissing(param("aero"), rows[5]), "not found in aero.sig");
+    EXPECT_NE(describeMissing(param("gears"), rows[3]).find("Is a directory"), std::string::npos);
+}
+
+TEST_F(DecodeFilesTest, UnreadableTablePermissions)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop reads";
+    const auto file = writeGame("a.rp3", {0, 0, 0, 0, 0, 0, 0});
+    std::filesystem::permissions(tables / "brakes.sig", std::filesystem::perms::none);
+    const DecodeResult result = DecodeGameFile(file, tables.path());
+    EXPECT_EQ(result.reading.rows[1].status, SettingStatus::tableUnreadable);
+    EXPECT_EQ(result.reading.rows[1].error, std::errc::permission_denied);
+    EXPECT_EQ(result.reading.rows[2].value, SettingValue{0});
+}
+
+TEST_F(DecodeFilesTest, ShortGameFilesLeaveIncompleteCodesUndecoded)
+{
+    const demo::Settings settings{-100, -80, -60, -40, -20, 0, 100};
+    const std::pair<std::size_t, int> cases[] = {
+        {0, 0}, {6700, 0}, {6703, 0}, {6704, 1}, {6718, 4}, {6724, 6}, {6727, 6}, {6728, 7}};
+    for (const auto& [size, decoded] : cases) {
+        const auto file = writeGame("short.rp3", settings, 3, size);
+        const DecodeResult result = DecodeGameFile(file, tables.path());
+        ASSERT_FALSE(result.error) << size;
+        for (int row = 0; row < 7; ++row) {
+            const auto& outcome = result.reading.rows[static_cast<std::size_t>(row)];
+            if (row < decoded) {
+                EXPECT_EQ(outcome.value, settings[static_cast<std::size_t>(row)]) << size << " row " << row;
+            } else {
+                EXPECT_EQ(outcome.status, SettingStatus::codeIncomplete) << size << " row " << row;
+            }
+        }
+    }
+}
+
+TEST_F(DecodeFilesTest, NoEarlierReadIsComparedAgain)
+{
+    // Engine decodes from a full table; brakes.sig is then cut so that the code
+    // of the game file would match if bytes of an earlier read were reused.
+    const auto& brakes = param("brakes");
+    Bytes bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 4);
+    const TuningCode engineLast = set.code(param("engine"), 101);
+    std::copy(engineLast.begin(), engineLast.end(), bytes.begin() + brakes.codeOffset);
+    demo::writeFile(games / "a.rp3", bytes);
+    Bytes brakesTable = set.of(brakes);
+    std::copy(engineLast.begin(), engineLast.end(), brakesTable.begin() + 400);  // entry 101
+    brakesTable.resize(402);
+    demo::writeFile(tables / "brakes.sig", brakesTable);
+
+    const DecodeResult result = DecodeGameFile(games / "a.rp3", tables.path());
+    EXPECT_EQ(result.reading.rows[0].value, SettingValue{0});
+    EXPECT_EQ(result.reading.rows[1].status, SettingStatus::notInTable);
+}
+
+TEST_F(DecodeFilesTest, BytesOutsideTheBlockAreIgnored)
+{
+    const demo::Settings settings{10, 20, 30, 40, 50, 60, 80};
+    const auto a = writeGame("a.rp3", settings, 1);
+    Bytes other = demo::makeGameFile(set, settings, 99, demo::kGameFileSize + 1000);
+    const Bytes first = testing::readBytes(a);
+    std::copy_n(first.begin() + 6700, 28, other.begin() + 6700);
+    demo::writeFile(games / "b.rp3", other);
+    EXPECT_EQ(values(DecodeGameFile(a, tables.path())), values(DecodeGameFile(games / "b.rp3", tables.path())));
+}
+
+TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
+{
+    std::filesystem::create_directory(games / "folder.rp3");
+    std::filesystem::create_symlink(games / "gone.rp3", games / "dangling.rp3");
+    const std::pair<std::filesystem::path, std::errc> cases[] = {
+        {games / "missing.rp3", std::errc::no_such_file_or_directory},
+        {games / "folder.rp3", std::errc::is_a_directory},
+        {games.path(), std::errc::is_a_directory},
+        {games / "dangling.rp3", std::errc::no_such_file_or_directory},
+    };
+    const auto before = testing::snapshot(games.path());
+    for (const auto& [path, code] : cases) {
+        bool heard = false;
+        const DecodeResult result = DecodeGameFile(path, tables.path(), [&](int, SettingValue) { heard = true; });
+        ASSERT_TRUE(result.error) << path;
+        EXPECT_EQ(result.error->path, path);
+        EXPECT_EQ(result.error->code, code) << path;
+        EXPECT_NE(result.error->message().find(path.string()), std::string::npos);
+        EXPECT_FALSE(heard);
+        for (const auto& row : result.reading.rows)
+            EXPECT_FALSE(row.value);
+    }
+    EXPECT_EQ(testing::snapshot(games.path()), before) << "a missing game file must not be created";
+}
+
+TEST_F(DecodeFilesTest, DecodingChangesNoFile)
+{
+    const auto file = writeGame("a.rp3", {1 * 2, 4, 6, 8, 10, 12, 40});
+    const auto tablesBefore = testing::snapshot(tables.path());
+    const auto gamesBefore = testing::snapshot(games.path());
+    const auto stamp = std::filesystem::last_write_time(file);
+    for (int i = 0; i < 3; ++i)
+        DecodeGameFile(file, tables.path(), [](int, SettingValue) {});
+    EXPECT_EQ(testing::snapshot(tables.path()), tablesBefore);
+    EXPECT_EQ(testing::snapshot(games.path()), gamesBefore);
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+}
+
+TEST_F(DecodeFilesTest, LookUpSettingReadsTheTableAfreshEachTime)
+{
+    const auto& tires = param("tires");
+    const TuningCode code = set.code(tires, 3);
+    EXPECT_EQ(LookUpSetting(tires, code, tables.path()).value, SettingValue{-60});
+    Bytes changed = set.of(tires);
+    std::copy(code.begin(), code.end(), changed.begin());  // now entry 1 holds it too
+    demo::writeFile(tables / "tires.sig", changed);
+    EXPECT_EQ(LookUpSetting(tires, code, tables.path()).value, SettingValue{-100});
+    // A folder path with a trailing separator names the same table.
+    std::filesystem::remove(tables / "tires.sig");
+    EXPECT_EQ(LookUpSetting(tires, code, tables.path().string() + "/").table, tables / "tires.sig");
+}
+
+}  // namespace
+}  // namespace zelvaro
