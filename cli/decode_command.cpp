@@ -14,16 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isGameFileName(const std::filesystem::path& path)
-{
-    // On the native string: building path components for each of many entries is costly.
-    const auto& name = path.native();
-    if (name.size() < 4 || name[name.size() - 4] != '.')
-        return false;
-    const auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
-}
-
 struct Target {
     std::filesystem::path path;
     std::optional<FileError> error;  // the folder it came from could not be listed

@@ -27,6 +27,16 @@ CodeBlockRead ReadCodeBlock(const std::filesystem::path& gameFile)
     return {std::nullopt, parseCodeBlock(std::span(bytes).first(read.count))};
 }
 
+bool isGameFileName(const std::filesystem::path& path)
+{
+    // On the native string: building path components for each of many entries is costly.
+    const auto& name = path.native();
+    if (name.size() < 4 || name[name.size() - 4] != '.')
+        return false;
+    const auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+}
+
 DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::filesystem::path& tableFolder,
                             const SettingReceiver& receiver)
 {

@@ -53,6 +53,9 @@ struct DecodeResult {
     TuningReading reading;
 };
 
+// Whether a file name matches "*.rp3", without regard to case.
+bool isGameFileName(const std::filesystem::path& path);
+
 // Told each decoded row (order 1 ... 7, value) as soon as it is found.
 using SettingReceiver = std::function<void(int order, SettingValue value)>;
 

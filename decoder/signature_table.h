@@ -81,7 +81,7 @@ SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode&
                              const std::filesystem::path& tableFolder);
 
 // Why a row has no value, for people: "not found in engine.sig",
-// "engine.sig is missing from /opt/zelvaro/tables". Empty when decoded.
+// "table engine.sig is missing from /opt/zelvaro". Empty when decoded.
 std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome);
 
 }  // namespace zelvaro

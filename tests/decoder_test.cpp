@@ -250,7 +250,7 @@ TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
     EXPECT_EQ(values(result), (demo::Settings{std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20}));
     EXPECT_EQ(testing::snapshot(tables.path()), before) << "a missing table must not be created";
 
-    EXPECT_EQ(describeMissing(param("engine"), rows[0]), "engine.sig is missing from " + tables.path().string());
+    EXPECT_EQ(describeMissing(param("engine"), rows[0]), "table engine.sig is missing from " + tables.path().string());
     EXPECT_EQ(describeMissing(param("aero"), rows[5]), "not found in aero.sig");
     EXPECT_NE(describeMissing(param("gears"), rows[3]).find("Is a directory"), std::string::npos);
 }

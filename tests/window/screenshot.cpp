@@ -1,0 +1,58 @@
+// Writes a picture of the window after Extract on a chosen game file, for the README.
+// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "window/form1.h"
+#include "window/message_sink.h"
+#include "window/paths.h"
+#include "window/setting_row.h"
+
+namespace {
+
+class SilentSink final : public MessageSink {
+public:
+    void inform(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void warn(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png\n", argv[0]);
+        return 2;
+    }
+    QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
+    SilentSink messages;
+    Form1 form(toFsPath(QString::fromLocal8Bit(argv[1])), toFsPath(QDir::homePath()) / "zelvaro", messages);
+    form.show();
+    auto* files = form.findChild<QListWidget*>("File1");
+    const auto found = files->findItems(QString::fromLocal8Bit(argv[3]), Qt::MatchExactly);
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "no game file %s listed\n", argv[3]);
+        return 1;
+    }
+    files->setCurrentItem(found.front());
+    form.findChild<QPushButton*>("Command3")->click();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            for (int n = 1; n <= 7; ++n)
+                if (form.row(n).timer()->isActive())
+                    return false;
+            return true;
+        },
+        10000);
+    if (!settled || !form.grab().save(QString::fromLocal8Bit(argv[4]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[4]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+// The file browser: volumes, directories, the game-file list and the chosen path.
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QStorageInfo>
+#include <QTest>
+
+#include "window/directory_list.h"
+#include "window/drive_list.h"
+#include "window/file_list.h"
+#include "window/paths.h"
+#include "window_support.h"
+
+namespace {
+
+QString qpath(const std::filesystem::path& p)
+{
+    return fromFsPath(p);
+}
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList t;
+    for (int i = 0; i < list->count(); ++i)
+        t << list->item(i)->text().trimmed();
+    return t;
+}
+
+}  // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileListShowsGameFilesByName()
+    {
+        zelvaro::testing::TempDir dir;
+        for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3", "a.rp3.bak", "Ölring Süd.rp3"})
+            zelvaro::testing::writeText(dir / toFsPath(QString::fromUtf8(name)), "x");
+        std::filesystem::create_directory(dir / "folder.rp3");
+        std::filesystem::create_symlink(dir / "b.rp3", dir / "link.rp3");
+        QCOMPARE(listGameFiles(qpath(dir.path())),
+                 (QStringList{"A.RP3", "b.rp3", "c.Rp3", "link.rp3", QString::fromUtf8("Ölring Süd.rp3")}));
+        QCOMPARE(listGameFiles(qpath(dir / "missing")), QStringList{});
+    }
+
+    void windowOpensAtTheCurrentDirectory()
+    {
+        WindowFixture f;
+        QCOMPARE(f.find<DirectoryList>("Dir1")->path(), qpath(f.games.path()));
+        QCOMPARE(texts(f.find<QListWidget>("File1")),
+                 (QStringList{"Baseline.rp3", "Damaged save.rp3", "Monza qualifying.rp3", "Rally stage 3.rp3",
+                              "Soft setup.rp3", "Street race.rp3", "WET RACE.RP3"}));
+        QVERIFY(f.find<QListWidget>("File1")->selectedItems().isEmpty());
+        QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
+    }
+
+    void directoryListShowsAncestorsThenSubdirectories()
+    {
+        WindowFixture f;
+        std::filesystem::create_directories(f.games / "zeta");
+        std::filesystem::create_directories(f.games / "Alpha");
+        auto* dirs = f.find<DirectoryList>("Dir1");
+        QVERIFY(dirs->setPath(qpath(f.games.path())));
+        const QStringList shown = texts(dirs);
+        const QStringList parts = qpath(f.games.path()).split('/', Qt::SkipEmptyParts);
+        QCOMPARE(shown.first(), QString("/"));
+        QCOMPARE(shown.mid(1, parts.size()), parts);
+        QCOMPARE(shown.mid(1 + parts.size()), (QStringList{"Alpha", "zeta"}));
+        QCOMPARE(dirs->currentItem()->text().trimmed(), parts.last());
+    }
+
+    void openingADirectoryMovesTheFileList()
+    {
+        WindowFixture f;
+        const auto sub = f.games / "season two";
+        std::filesystem::create_directories(sub);
+        zelvaro::demo::writeFile(sub / "Final.rp3", zelvaro::demo::makeGameFile(f.set, {0, 0, 0, 0, 0, 0, 0}, 1));
+        auto* dirs = f.find<DirectoryList>("Dir1");
+        QVERIFY(dirs->setPath(qpath(f.games.path())));  // lists the new folder
+        const auto items = dirs->findItems("season two", Qt::MatchEndsWith);
+        QCOMPARE(items.size(), 1);
+        emit dirs->itemDoubleClicked(items.front());
+        QCOMPARE(dirs->path(), qpath(sub));
+        QCOMPARE(texts(f.find<QListWidget>("File1")), QStringList{"Final.rp3"});
+        f.select("Final.rp3");
+        QCOMPARE(f.form->ChosenFilePath(), std::optional(sub / "Final.rp3"));
+
+        // And up again through an ancestor.
+        emit dirs->itemDoubleClicked(dirs->item(0));
+        QCOMPARE(dirs->path(), QString("/"));
+        QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
+    }
+
+    void unreadableDirectoryIsNotEntered()
+    {
+        WindowFixture f;
+        auto* dirs = f.find<DirectoryList>("Dir1");
+        QVERIFY(!dirs->setPath(qpath(f.games / "missing")));
+        QCOMPARE(dirs->path(), qpath(f.games.path()));
+    }
+
+    void volumesAreRealFileSystemsRootFirst()
+    {
+        const auto volumes = listVolumes();
+        QVERIFY(!volumes.empty());
+        QCOMPARE(volumes.front().root, QString("/"));
+        for (const auto& v : volumes) {
+            const QStorageInfo info(v.root);
+            for (const char* pseudo : {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup2"})
+                QVERIFY2(info.fileSystemType() != pseudo, qPrintable(v.root));
+        }
+    }
+
+    void eachVolumeRemembersItsCurrentDirectory()
+    {
+        zelvaro::testing::TempDir other;
+        std::filesystem::create_directories(other / "deep" / "er");
+        const QString otherRoot = qpath(other.path());
+        DriveList drives(nullptr, {{"/"}, {otherRoot}});
+        QCOMPARE(drives.currentDirectory(), QString("/"));
+        drives.followDirectory("/usr");
+        QCOMPARE(drives.drive(), QString("/"));
+        drives.followDirectory(otherRoot + "/deep/er");
+        QCOMPARE(drives.drive(), otherRoot);
+        QCOMPARE(drives.currentDirectory(), otherRoot + "/deep/er");
+        drives.setCurrentIndex(0);
+        QCOMPARE(drives.currentDirectory(), QString("/usr"));
+        QCOMPARE(drives.volumeIndexOf(otherRoot + "x"), 0);  // a sibling with a longer name is not inside
+    }
+
+    void choosingADriveMovesBothLists()
+    {
+        WindowFixture f;
+        auto* drives = f.find<QComboBox>("Drive1");
+        auto* dirs = f.find<DirectoryList>("Dir1");
+        QVERIFY(dirs->setPath("/"));
+        const int root = drives->findData("/");
+        QVERIFY(root >= 0);
+        drives->setCurrentIndex(root);
+        emit drives->activated(root);
+        QCOMPARE(dirs->path(), QString("/"));  // the last directory visited on that volume
+        QCOMPARE(f.find<FileList>("File1")->path(), QString("/"));
+    }
+};
+
+QTEST_MAIN(TestBrowser)
+#include "tst_browser.moc"

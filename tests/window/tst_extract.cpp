@@ -1,0 +1,184 @@
+// Extract, end to end on generated files, and every way it can fail.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "window/setting_row.h"
+#include "window_support.h"
+
+namespace {
+
+using Settings = zelvaro::demo::Settings;
+
+QStringList valueTexts(const WindowFixture& f)
+{
+    QStringList t;
+    for (int n = 1; n <= 7; ++n)
+        t << f.valueText(n);
+    return t;
+}
+
+}  // namespace
+
+class TestExtract : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
+    }
+    void cleanup() { f.reset(); }
+
+    void decodedSettingsGlideOntoTheirSliders_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("mixed") << "Monza qualifying.rp3"
+                               << QStringList{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
+        QTest::newRow("all +100") << "Street race.rp3" << QStringList(7, "100 %");
+        QTest::newRow("all zero") << "Baseline.rp3" << QStringList(7, "0 %");
+        QTest::newRow("upper-case name") << "WET RACE.RP3"
+                                         << QStringList{"-10 %", "30 %", "-44 %", "8 %", "64 %", "36 %", "-80 %"};
+    }
+    void decodedSettingsGlideOntoTheirSliders()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, labels);
+        f->select(file);
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(valueTexts(*f), labels);
+        for (int n = 1; n <= 7; ++n)
+            QVERIFY(!f->form->row(n).isUndecoded());
+        QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    void enterRunsExtractOnTheSelectedFile()
+    {
+        f->select("Monza qualifying.rp3");
+        auto* files = f->find<QListWidget>("File1");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Return);
+        QVERIFY(f->form->row(1).timer()->isActive());
+        QCOMPARE(f->form->row(1).target(), zelvaro::SettingValue{-38});
+    }
+
+    void undecodedRowsAreMarkedAndLeftAsTheyWere()
+    {
+        f->form->row(2).slider()->setValue(30);
+        f->select("Damaged save.rp3");  // brakes, gears and tires codes are in no table
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(valueTexts(*f), (QStringList{"22 %", "30 %", "-6 %", "0 %", "14 %", "50 %", "0 %"}));
+        QCOMPARE(f->form->row(2).target(), zelvaro::SettingValue{0});
+        for (int n : {2, 4, 7})
+            QVERIFY(f->form->row(n).isUndecoded());
+        QCOMPARE(f->form->row(2).valueLabel()->toolTip(), QString("Not found in brakes.sig"));
+        QCOMPARE(f->form->row(7).valueLabel()->toolTip(), QString("Not found in tires.sig"));
+        QVERIFY(f->form->row(2).valueLabel()->palette().color(QPalette::WindowText) !=
+                f->form->row(1).valueLabel()->palette().color(QPalette::WindowText));
+        QVERIFY(f->messages.messages.isEmpty());  // a code no table holds is an ordinary outcome
+
+        // Decoded again: the mark goes.
+        f->select("Baseline.rp3");
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(!f->form->row(2).isUndecoded());
+        QCOMPARE(f->form->row(2).valueLabel()->toolTip(), QString());
+    }
+
+    void extractTwiceStopsOnTheFirstTick()
+    {
+        f->select("Rally stage 3.rp3");
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+        const QStringList before = valueTexts(*f);
+        f->find<QPushButton>("Command3")->click();
+        for (int n = 1; n <= 7; ++n) {
+            QVERIFY(f->form->row(n).timer()->isActive());
+            f->form->row(n).GlideTick();
+            QVERIFY(!f->form->row(n).timer()->isActive());
+        }
+        QCOMPARE(valueTexts(*f), before);
+    }
+
+    void aRowNotDecodedLaterGoesOnToItsEarlierTarget()
+    {
+        f->select("Rally stage 3.rp3");  // engine +40
+        f->find<QPushButton>("Command3")->click();
+        f->form->row(1).GlideTick();
+        f->select("Damaged save.rp3");  // engine 22, brakes not found
+        f->find<QPushButton>("Command3")->click();
+        QCOMPARE(f->form->row(2).target(), zelvaro::SettingValue{-24});
+        QVERIFY(f->form->row(2).timer()->isActive());
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(f->valueText(2), QString("-24 %"));
+        QCOMPARE(f->valueText(1), QString("22 %"));
+    }
+
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("messageParts");
+        QTest::addColumn<int>("glidingRows");
+        QTest::newRow("no file selected") << "none" << QStringList{"No game file is selected."} << 0;
+        QTest::newRow("game file gone") << "gone" << QStringList{"Monza qualifying.rp3", "No such file or directory"} << 0;
+        QTest::newRow("game file is a folder") << "folder" << QStringList{"Folder.rp3", "Is a directory"} << 0;
+        QTest::newRow("table missing") << "no engine.sig" << QStringList{"engine.sig", "is missing from", "TABLES"} << 6;
+        QTest::newRow("table unreadable") << "gears.sig folder"
+                                          << QStringList{"gears.sig", "could not be read", "Is a directory", "TABLES"}
+                                          << 6;
+    }
+    void failuresAreReported()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, messageParts);
+        QFETCH(int, glidingRows);
+        auto* files = f->find<QListWidget>("File1");
+        if (setup == "none") {
+            files->clearSelection();
+        } else if (setup == "gone") {
+            f->select("Monza qualifying.rp3");
+            std::filesystem::remove(f->games / "Monza qualifying.rp3");
+        } else if (setup == "folder") {
+            std::filesystem::create_directory(f->games / "Folder.rp3");
+            files->addItem("Folder.rp3");
+            f->select("Folder.rp3");
+        } else {
+            f->select("Monza qualifying.rp3");
+            const auto table = f->tables / (setup == "no engine.sig" ? "engine.sig" : "gears.sig");
+            std::filesystem::remove(table);
+            if (setup != "no engine.sig")
+                std::filesystem::create_directory(table);
+        }
+        const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
+        const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());
+        f->find<QPushButton>("Command3")->click();
+
+        QCOMPARE(f->messages.messages.size(), 1);
+        const auto& message = f->messages.messages.front();
+        QVERIFY(message.warning);
+        for (QString part : messageParts) {
+            part.replace("TABLES", QString::fromStdString(f->tables.path().string()));
+            QVERIFY2(message.text.contains(part), qPrintable(message.text + " lacks " + part));
+        }
+        int gliding = 0;
+        for (int n = 1; n <= 7; ++n)
+            gliding += f->form->row(n).timer()->isActive() ? 1 : 0;
+        QCOMPARE(gliding, glidingRows);
+        QVERIFY(f->form->isVisible());
+        QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);
+        QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
+    }
+
+private:
+    std::unique_ptr<WindowFixture> f;
+};
+
+QTEST_MAIN(TestExtract)
+#include "tst_extract.moc"

@@ -1,0 +1,167 @@
+// The setting rows: value labels, glide steps, and the user moving a slider.
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "window/setting_row.h"
+#include "window_support.h"
+
+class TestGlide : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<WindowFixture>();
+        fixture->form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture->form.get()));
+    }
+    void cleanup() { fixture.reset(); }
+
+    void labelFollowsEveryStep_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("labels");  // after each tick, up to the one that stops
+        QTest::newRow("already there") << 0 << 0 << QStringList{"0 %"};
+        QTest::newRow("+40 down to +36") << 40 << 36 << QStringList{"39 %", "38 %", "37 %", "36 %", "36 %"};
+        QTest::newRow("up through zero") << -2 << 1 << QStringList{"-1 %", "0 %", "1 %", "1 %"};
+        QTest::newRow("to -100") << -98 << -100 << QStringList{"-99 %", "-100 %", "-100 %"};
+    }
+    void labelFollowsEveryStep()
+    {
+        QFETCH(int, from);
+        QFETCH(int, target);
+        QFETCH(QStringList, labels);
+        SettingRow& row = fixture->form->row(3);
+        row.slider()->setValue(from);
+        row.StartGlide(static_cast<zelvaro::SettingValue>(target));
+        QCOMPARE(row.slider()->value(), from);  // the first move waits for the first tick
+        QVERIFY(row.timer()->isActive());
+        QStringList seen;
+        while (row.timer()->isActive() && seen.size() <= labels.size()) {
+            row.GlideTick();
+            seen << row.valueLabel()->text();
+        }
+        QCOMPARE(seen, labels);
+        QVERIFY(!row.timer()->isActive());
+    }
+
+    void fullGlideTakesTwoHundredTicksAndTheStoppingOne()
+    {
+        SettingRow& row = fixture->form->row(6);
+        row.slider()->setValue(-100);
+        row.StartGlide(100);
+        int ticks = 0;
+        while (row.timer()->isActive() && ticks < 1000) {
+            row.GlideTick();
+            ++ticks;
+        }
+        QCOMPARE(ticks, 201);
+        QCOMPARE(row.valueLabel()->text(), QString("100 %"));
+    }
+
+    void timersGlideRowsIndependently()
+    {
+        fixture->form->StartGlide(1, -6);
+        fixture->form->StartGlide(7, 20);
+        fixture->form->StartGlide(4, 0);  // already there
+        QTRY_COMPARE(fixture->valueText(1), QString("-6 %"));
+        QTRY_COMPARE(fixture->valueText(7), QString("20 %"));
+        QVERIFY(fixture->waitForGlidesToEnd());
+        QCOMPARE(fixture->valueText(4), QString("0 %"));
+        QCOMPARE(fixture->valueText(2), QString("0 %"));
+    }
+
+    void newTargetRedirectsARunningGlide()
+    {
+        SettingRow& row = fixture->form->row(2);
+        row.StartGlide(100);
+        row.GlideTick();
+        row.GlideTick();
+        row.StartGlide(-4);
+        QStringList seen;
+        while (row.timer()->isActive())
+            row.GlideTick(), seen << row.valueLabel()->text();
+        QCOMPARE(seen.first(), QString("1 %"));
+        QCOMPARE(seen.last(), QString("-4 %"));
+        QCOMPARE(row.target(), zelvaro::SettingValue{-4});
+    }
+
+    void keysMoveTheSliderAndTheLabel_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << "1 %";
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << "-1 %";
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << "10 %";
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << "-10 %";
+        QTest::newRow("home") << int(Qt::Key_Home) << "-100 %";
+        QTest::newRow("end") << int(Qt::Key_End) << "100 %";
+    }
+    void keysMoveTheSliderAndTheLabel()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, label);
+        auto* slider = fixture->form->row(5).slider();
+        slider->setFocus();
+        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QCOMPARE(fixture->valueText(5), label);
+        QVERIFY(!fixture->form->row(5).timer()->isActive());
+    }
+
+    void draggedThumbNotifiesWhenLetGo()
+    {
+        auto* slider = fixture->form->row(2).slider();
+        const QPoint start = thumbCentre(slider);
+        QTest::mousePress(slider, Qt::LeftButton, {}, start);
+        QTest::mouseMove(slider, start + QPoint(45, 0));
+        QVERIFY(slider->sliderPosition() > 20);
+        QCOMPARE(fixture->valueText(2), QString("0 %"));  // held: the label keeps its text
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(45, 0));
+        QCOMPARE(slider->value(), slider->sliderPosition());
+        QCOMPARE(fixture->valueText(2), QString("%1 %").arg(slider->value()));
+        QVERIFY(slider->value() > 20);
+    }
+
+    void userDragDuringAGlideIsGlidedBack()
+    {
+        SettingRow& row = fixture->form->row(3);
+        row.StartGlide(-20);
+        row.GlideTick();
+        auto* slider = row.slider();
+        const QPoint start = thumbCentre(slider);
+        QTest::mousePress(slider, Qt::LeftButton, {}, start);
+        QTest::mouseMove(slider, start + QPoint(90, 0));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(90, 0));
+        const int dropped = slider->value();
+        QVERIFY(dropped > 20);
+        row.GlideTick();
+        QCOMPARE(slider->value(), dropped - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->valueText(3), QString("-20 %"), 10000);
+        QVERIFY(fixture->waitForGlidesToEnd());
+    }
+
+private:
+    static QPoint thumbCentre(QScrollBar* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.subControls = QStyle::SC_All;
+        return slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider).center();
+    }
+
+    std::unique_ptr<WindowFixture> fixture;
+};
+
+QTEST_MAIN(TestGlide)
+#include "tst_glide.moc"

@@ -1,0 +1,230 @@
+// The window itself: places, names, fonts, keys, focus, the contact link and ending.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "window/setting_row.h"
+#include "window_support.h"
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<WindowFixture>();
+        fixture->form->show();
+        QVERIFY(QTest::qWaitForWindowActive(fixture->form.get()));
+    }
+    void cleanup() { fixture.reset(); }
+
+    void windowFrame()
+    {
+        Form1& form = *fixture->form;
+        QCOMPARE(form.objectName(), QString("Form1"));
+        QCOMPARE(form.size(), QSize(754, 282));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!form.windowIcon().isNull());
+        QCOMPARE(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    }
+
+    void places_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("pixels");
+        // Twips / 15, from the window's layout.
+        QTest::newRow("Command1 below the client area") << "Command1" << QRect(8, 344, 89, 33);
+        QTest::newRow("Command2 below the client area") << "Command2" << QRect(112, 344, 89, 33);
+        QTest::newRow("Drive1") << "Drive1" << QRect(8, 216, 297, 21);
+        QTest::newRow("File1") << "File1" << QRect(8, 8, 153, 201);
+        QTest::newRow("Dir1") << "Dir1" << QRect(168, 8, 137, 201);
+        QTest::newRow("Label3 caption") << "Label3" << QRect(320, 72, 81, 17);
+        QTest::newRow("HScroll1") << "HScroll1" << QRect(400, 8, 313, 17);
+        QTest::newRow("HScroll7") << "HScroll7" << QRect(400, 200, 313, 17);
+        QTest::newRow("Label8 value, cut by the edge") << "Label8" << QRect(720, 8, 49, 17);
+        QTest::newRow("Label14 value") << "Label14" << QRect(720, 200, 273, 17);
+        QTest::newRow("Command3 Extract") << "Command3" << QRect(8, 248, 137, 25);
+        QTest::newRow("Command4 Quit") << "Command4" << QRect(168, 248, 137, 25);
+        QTest::newRow("Label15 prompt") << "Label15" << QRect(320, 232, 265, 17);
+        QTest::newRow("Label17 credits") << "Label17" << QRect(320, 256, 353, 17);
+    }
+    void places()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, pixels);
+        QCOMPARE(fixture->find<QWidget>(qPrintable(name))->geometry(), pixels);
+    }
+
+    void controlsByName()
+    {
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(fixture->find<QPushButton>(qPrintable(QString("Command%1").arg(n))));
+        for (int n = 1; n <= 7; ++n) {
+            auto* slider = fixture->find<QScrollBar>(qPrintable(QString("HScroll%1").arg(n)));
+            QCOMPARE(slider->minimum(), -100);
+            QCOMPARE(slider->maximum(), 100);
+            QCOMPARE(slider->value(), 0);
+            QVERIFY(!slider->hasTracking());
+            auto* timer = fixture->find<QTimer>(qPrintable(QString("Timer%1").arg(n)));
+            QCOMPARE(timer->interval(), 10);
+            QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+            QVERIFY(!timer->isActive());
+            QCOMPARE(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n + 7)))->text(), QString("0 %"));
+        }
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n))));
+        QVERIFY(fixture->find<QComboBox>("Drive1"));
+        QVERIFY(fixture->find<QListWidget>("Dir1"));
+        QVERIFY(fixture->find<QListWidget>("File1"));
+        QCOMPARE(fixture->find<QLabel>("Label5")->text(), QString("Suspension:"));
+        QCOMPARE(fixture->find<QPushButton>("Command3")->text(), QString("Extract"));
+        QVERIFY(fixture->find<QPushButton>("Command3")->isDefault());
+        QVERIFY(fixture->find<QPushButton>("Command1")->isEnabled());
+    }
+
+    void textsReadInFull()
+    {
+        const int clientWidth = fixture->form->width();
+        for (auto* label : fixture->form->findChildren<QLabel*>()) {
+            const int visible = std::min(label->width(), clientWidth - label->x());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= visible,
+                     qPrintable(label->objectName() + ": " + label->text()));
+            if (label->objectName().mid(5).toInt() >= 8 && label->objectName().mid(5).toInt() <= 14)
+                QVERIFY2(label->fontMetrics().horizontalAdvance("-100 %") <= visible, qPrintable(label->objectName()));
+        }
+        for (const char* name : {"Command3", "Command4"}) {
+            auto* b = fixture->find<QPushButton>(name);
+            QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width());
+        }
+    }
+
+    void contactLink()
+    {
+        auto* link = fixture->find<QLabel>("Label16");
+        QCOMPARE(link->text(), QString(ZELVARO_CONTACT_ADDRESS));
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->font().pointSizeF(), 8.25);
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+        QTest::mouseClick(link, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler("mailto");
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.front(), Form1::contactUrl(ZELVARO_CONTACT_ADDRESS));
+        QVERIFY(fixture->form->isVisible());
+    }
+
+    void contactUrlIsEncoded_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("plain") << "me@example.org" << "mailto:me@example.org?subject=Zelvaro";
+        QTest::newRow("plus and hash") << "a+b#c@example.org" << "mailto:a+b%23c@example.org?subject=Zelvaro";
+        QTest::newRow("query inside") << "x?subject=evil@example.org" << "mailto:x%3Fsubject=evil@example.org?subject=Zelvaro";
+    }
+    void contactUrlIsEncoded()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, url);
+        QCOMPARE(QString::fromLatin1(Form1::contactUrl(address).toEncoded()), url);
+    }
+
+    void tabOrder()
+    {
+        const QStringList cycle{"Command1", "Command2", "Drive1",   "File1",    "Dir1",     "HScroll1", "HScroll2",
+                                "HScroll3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "Command3", "Command4"};
+        fixture->find<QWidget>("Command1")->setFocus();
+        QStringList forward{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < cycle.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(forward, cycle + QStringList{"Command1"});
+
+        QStringList backward{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backward << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(backward, (QStringList{"Command1", "Command4", "Command3"}));
+    }
+
+    void opensWithFocusOnTheFileList()
+    {
+        QCOMPARE(QApplication::focusWidget(), fixture->find<QWidget>("File1"));
+    }
+
+    void enterRunsExtractFromEveryControlButAPushButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* name : {"File1", "Dir1", "Drive1", "HScroll3"})
+            QTest::newRow(name) << name;
+    }
+    void enterRunsExtractFromEveryControlButAPushButton()
+    {
+        QFETCH(QString, focus);
+        auto* w = fixture->find<QWidget>(qPrintable(focus));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(fixture->messages.messages.size(), 1);
+        QVERIFY(fixture->messages.messages.front().text.startsWith("No game file is selected."));
+    }
+
+    void enterOnAFocusedButtonRunsThatButton()
+    {
+        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
+        auto* command4 = fixture->find<QPushButton>("Command4");
+        command4->setFocus();
+        QTest::keyClick(command4, Qt::Key_Return);
+        QCOMPARE(quit.count(), 1);
+        QVERIFY(fixture->messages.messages.isEmpty());
+    }
+
+    void escapeDoesNothing()
+    {
+        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(fixture->form.get(), Qt::Key_Escape);
+        QVERIFY(fixture->form->isVisible());
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(fixture->messages.messages.isEmpty());
+    }
+
+    void closingDuringAGlideStopsIt()
+    {
+        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
+        fixture->form->StartGlide(1, 100);
+        fixture->form->StartGlide(7, -100);
+        QTRY_VERIFY(fixture->form->row(1).slider()->value() > 0);
+        QVERIFY(fixture->form->close());
+        QCOMPARE(quit.count(), 1);
+        for (int n = 1; n <= 7; ++n)
+            QVERIFY(!fixture->form->row(n).timer()->isActive());
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture;
+};
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

@@ -1,0 +1,50 @@
+#include "window_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "window/setting_row.h"
+
+WindowFixture::WindowFixture()
+{
+    zelvaro::demo::writeTables(tables.path(), set);
+    zelvaro::demo::writeDemoGames(games.path(), set);
+    previousDirectory = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(games.path().string()));
+    form = std::make_unique<Form1>(tables.path(), tools.path(), messages);
+}
+
+WindowFixture::~WindowFixture()
+{
+    form.reset();
+    QDir::setCurrent(previousDirectory);
+}
+
+void WindowFixture::select(const QString& name) const
+{
+    auto* files = find<QListWidget>("File1");
+    const auto items = files->findItems(name, Qt::MatchExactly);
+    if (items.isEmpty())
+        qFatal("File1 does not list %s", qPrintable(name));
+    files->setCurrentItem(items.front());
+}
+
+bool WindowFixture::waitForGlidesToEnd(int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [this] {
+            for (int n = 1; n <= 7; ++n)
+                if (form->row(n).timer()->isActive())
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+QString WindowFixture::valueText(int order) const
+{
+    return form->row(order).valueLabel()->text();
+}

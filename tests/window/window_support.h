@@ -1,0 +1,54 @@
+#pragma once
+
+// Fixtures for the window tests: a message seam that records, and the demo data in temporary folders.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "demo/demo_data.h"
+#include "support/temp_dir.h"
+#include "window/form1.h"
+#include "window/message_sink.h"
+
+class RecordingSink final : public MessageSink {
+public:
+    struct Message {
+        bool warning;
+        QString title;
+        QString text;
+    };
+    void inform(QWidget*, const QString& title, const QString& text) override { messages.append({false, title, text}); }
+    void warn(QWidget*, const QString& title, const QString& text) override { messages.append({true, title, text}); }
+
+    QList<Message> messages;
+};
+
+// A window on demo tables and demo games; the games folder is the one the window opens at.
+struct WindowFixture {
+    WindowFixture();
+    ~WindowFixture();
+
+    template <typename T>
+    T* find(const char* name) const
+    {
+        auto* w = form->findChild<T*>(name);
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    // Selects `name` in File1 (which must list it).
+    void select(const QString& name) const;
+    // Waits until no row glides any more.
+    bool waitForGlidesToEnd(int timeoutMs = 10000) const;
+    QString valueText(int order) const;
+
+    zelvaro::demo::TableSet set = zelvaro::demo::makeTables(1);
+    zelvaro::testing::TempDir tables;
+    zelvaro::testing::TempDir games;
+    zelvaro::testing::TempDir tools;
+    RecordingSink messages;
+    QString previousDirectory;
+    std::unique_ptr<Form1> form;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+// Making signature tables from sample game files, and printing them.
+//
+// Samples: one game file per setting of a parameter, "01.rp3" ... "99.rp3",
+// "100.rp3", "101.rp3" (tires: "01.rp3" ... "11.rp3"); sample k holds, at the
+// parameter's code offset, the code of entry k.
+//
+// Dump text: for each entry k and byte i (1 ... 4) one line
+// "<key>(<k>,<i>)=<byte>" in decimal without leading zeros, ending in CR LF.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decoder/tuning_parameter.h"
+
+namespace zelvaro {
+
+// Why a tool failed, naming the file it failed on.
+struct ToolError {
+    std::filesystem::path path;
+    std::string reason;
+
+    std::string message() const { return path.string() + ": " + reason; }
+};
+
+struct ToolOutcome {
+    std::optional<ToolError> error;  // nothing was written when set
+    std::filesystem::path written;   // the file made or replaced
+    std::size_t bytes = 0;           // its size
+    std::size_t keptBytes = 0;       // bytes of an older, longer table kept beyond the entries
+};
+
+// Reads the parameter's code from every sample in `sampleFolder` and writes
+// them in order as the table `tableFile`. Every sample is read before the table
+// is touched, and the table is replaced whole, so after any failure it is as it
+// was. Bytes of an older table beyond the entries are kept.
+ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                       const std::filesystem::path& tableFile);
+
+// The dump text of a full table's bytes (at least the parameter's tableBytes(); bytes beyond are ignored).
+std::string formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table);
+
+// Reads the table whole, then writes its dump text as `textFile`, replaced whole.
+// A missing or short table is an error and leaves `textFile` as it was.
+ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::path& tableFile,
+                      const std::filesystem::path& textFile);
+
+// The parameter's table `tableFile` read whole: its first tableBytes() bytes,
+// or an error (missing, unreadable, or shorter than full, saying how many entries it holds).
+struct TableBytes {
+    std::optional<ToolError> error;
+    std::vector<std::uint8_t> bytes;
+};
+TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
+
+// The window's two commands: "aero.sig" from the samples of `toolFolder`, and "aero.txt" from that table.
+ToolOutcome BuildAeroTable(const std::filesystem::path& toolFolder);
+ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder);
+
+}  // namespace zelvaro

@@ -1,0 +1,82 @@
+#include "window/drive_list.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStorageInfo>
+#include <algorithm>
+
+std::vector<Volume> listVolumes()
+{
+    std::vector<Volume> volumes;
+#ifdef _WIN32
+    for (const QFileInfo& drive : QDir::drives())
+        volumes.push_back({drive.absolutePath()});
+#else
+    // What mountedVolumes() filters differs across Qt versions: filter here.
+    static const QSet<QByteArray> pseudo{
+        "proc",    "sysfs",    "tmpfs",     "devtmpfs", "devpts",  "cgroup",     "cgroup2",   "securityfs",
+        "debugfs", "tracefs",  "pstore",    "bpf",      "mqueue",  "hugetlbfs",  "configfs",  "fusectl",
+        "autofs",  "binfmt_misc", "efivarfs", "ramfs",   "rpc_pipefs", "nsfs",    "nfsd",      "selinuxfs",
+        "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "overlay_tmp"};
+    QSet<QString> seen;
+    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
+        if (!info.isValid() || !info.isReady() || pseudo.contains(info.fileSystemType()))
+            continue;
+        if (!seen.contains(info.rootPath())) {
+            seen.insert(info.rootPath());
+            volumes.push_back({info.rootPath()});
+        }
+    }
+    if (!seen.contains(QStringLiteral("/")))
+        volumes.push_back({QStringLiteral("/")});
+    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
+        if ((a.root == "/") != (b.root == "/"))
+            return a.root == "/";
+        return a.root < b.root;
+    });
+#endif
+    return volumes;
+}
+
+DriveList::DriveList(QWidget* parent, std::vector<Volume> volumes) : QComboBox(parent)
+{
+    for (const auto& v : volumes)
+        addItem(QDir::toNativeSeparators(v.root), v.root);
+    connect(this, &QComboBox::activated, this, &DriveList::driveChanged);
+}
+
+QString DriveList::drive() const
+{
+    return currentData().toString();
+}
+
+QString DriveList::currentDirectory() const
+{
+    return lastDirectory_.value(drive(), drive());
+}
+
+int DriveList::volumeIndexOf(const QString& dir) const
+{
+    int best = -1;
+    qsizetype bestLength = -1;
+    const Qt::CaseSensitivity cs = QDir::separator() == '\\' ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemData(i).toString();
+        const QString prefix = root.endsWith('/') ? root : root + '/';
+        const bool holds = dir.compare(root, cs) == 0 || dir.startsWith(prefix, cs);
+        if (holds && root.size() > bestLength) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    return best;
+}
+
+void DriveList::followDirectory(const QString& dir)
+{
+    const int index = volumeIndexOf(dir);
+    if (index < 0)
+        return;
+    setCurrentIndex(index);  // activated() stays silent: only the user's pick is a change
+    lastDirectory_.insert(itemData(index).toString(), dir);
+}

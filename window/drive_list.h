@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QComboBox>
+#include <QHash>
+#include <vector>
+
+// A volume the user can pick: a drive letter on Windows, a mounted real file system elsewhere.
+struct Volume {
+    QString root;  // "/", "/home", "C:/"
+};
+
+// The system's volumes, the root one first; pseudo file systems left out.
+std::vector<Volume> listVolumes();
+
+// Lists the volumes and remembers, per volume, the directory the user last
+// visited there: that is the volume's current directory.
+class DriveList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit DriveList(QWidget* parent = nullptr, std::vector<Volume> volumes = listVolumes());
+
+    // Root of the chosen volume.
+    QString drive() const;
+    // The chosen volume's current directory: the last one visited there, at first its root.
+    QString currentDirectory() const;
+    // The user is in `dir`: show its volume and remember it as that volume's current directory.
+    void followDirectory(const QString& dir);
+    // The volume holding `dir` (the one with the longest matching root).
+    int volumeIndexOf(const QString& dir) const;
+
+signals:
+    // The user picked another volume.
+    void driveChanged();
+
+private:
+    QHash<QString, QString> lastDirectory_;
+};

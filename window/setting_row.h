@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+#include "decoder/tuning_parameter.h"
+
+class QLabel;
+class QScrollBar;
+class QTimer;
+class QWidget;
+
+// One row of the window: caption, slider from -100 to 100, value label and
+// the timer that glides the slider one unit per tick onto the row's target.
+class SettingRow : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kTickMs = 10;
+
+    // Makes the row's controls as children of `form`, named after the row's order N:
+    // Label N, HScroll N, Label N+7, Timer N.
+    SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form);
+
+    // Sets the target and lets the timer run; the slider first moves on the next tick.
+    void StartGlide(zelvaro::SettingValue value);
+    // The value label follows the slider ("-38 %").
+    void ShowSetting();
+    // One step toward the target, or stops the timer when the slider is on it.
+    void GlideTick();
+
+    // Marks the value as not decoded (greyed, with the reason as tooltip)
+    // until the row is decoded again.
+    void markUndecoded(const QString& reason);
+    bool isUndecoded() const { return undecoded_; }
+
+    void stop();
+
+    const zelvaro::TuningParameter& parameter() const { return parameter_; }
+    QLabel* caption() const { return caption_; }
+    QScrollBar* slider() const { return slider_; }
+    QLabel* valueLabel() const { return valueLabel_; }
+    QTimer* timer() const { return timer_; }
+    zelvaro::SettingValue target() const { return target_; }
+
+private:
+    void setUndecoded(bool undecoded, const QString& reason);
+
+    const zelvaro::TuningParameter& parameter_;
+    QLabel* caption_;
+    QScrollBar* slider_;
+    QLabel* valueLabel_;
+    QTimer* timer_;
+    zelvaro::SettingValue target_ = 0;
+    bool undecoded_ = false;
+};
