@@ -5,10 +5,20 @@
 
 #include "cli/decode_command.h"
 #include "cli/program_folder.h"
+#include "cli/table_commands.h"
+#include "decoder/tuning_parameter.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+
+std::vector<std::string> parameterKeys()
+{
+    std::vector<std::string> keys;
+    for (const auto& p : zelvaro::kTuningParameters)
+        keys.emplace_back(p.key);
+    return keys;
+}
 
 }  // namespace
 
@@ -26,6 +36,16 @@ int main(int argc, char** argv)
     decodeCommand->add_option("--tables", tables, "Folder of the .sig tables (default: the program's folder)");
     decodeCommand->add_flag("--json", decode.json, "One JSON object per file and line");
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
+
+    std::string key, folder, table, out;
+    auto* build = app.add_subcommand("build-table", "Build a signature table from sample game files 01.rp3 ...");
+    build->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
+    build->add_option("SAMPLE_DIR", folder, "Folder of the samples")->required();
+    build->add_option("--out", out, "Table to write (default: SAMPLE_DIR/PARAMETER.sig)");
+    auto* dump = app.add_subcommand("dump-table", "Print a signature table, one line per byte");
+    dump->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
+    dump->add_option("TABLE", table, "The .sig file")->required();
+    dump->add_option("--out", out, "Text file to write (default: standard output)");
 
     try {
         app.parse(argc, argv);
@@ -46,5 +66,10 @@ int main(int argc, char** argv)
         decode.paths.assign(paths.begin(), paths.end());
         return zelvaro::cli::runDecode(decode, std::cout, std::cerr);
     }
+    const auto outFile = out.empty() ? std::nullopt : std::optional<std::filesystem::path>(out);
+    if (*build)
+        return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), folder, outFile, std::cout, std::cerr);
+    if (*dump)
+        return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), table, outFile, std::cout, std::cerr);
     return kUsageError;
 }

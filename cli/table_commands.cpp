@@ -1,0 +1,50 @@
+#include "cli/table_commands.h"
+
+#include <ostream>
+
+#include "decoder/file_io.h"
+#include "tools/table_tools.h"
+
+namespace zelvaro::cli {
+
+namespace {
+
+int fail(std::ostream& err, const ToolError& error)
+{
+    err << "zelvaro-cli: " << error.message() << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                  const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
+{
+    const auto table = out ? *out : joinInFolder(sampleFolder, parameter.tableFile);
+    const ToolOutcome outcome = buildTable(parameter, sampleFolder, table);
+    if (outcome.error)
+        return fail(stdErr, *outcome.error);
+    stdOut << "wrote " << outcome.written.string() << ": " << parameter.entryCount << " entries, "
+           << parameter.tableBytes() << " bytes";
+    if (outcome.keptBytes > 0)
+        stdOut << ", and kept the " << outcome.keptBytes << " bytes beyond them";
+    stdOut << '\n';
+    return 0;
+}
+
+int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& table,
+                 const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
+{
+    if (out) {
+        const ToolOutcome outcome = dumpTable(parameter, table, *out);
+        return outcome.error ? fail(stdErr, *outcome.error) : 0;
+    }
+    const TableBytes bytes = readFullTable(parameter, table);
+    if (bytes.error)
+        return fail(stdErr, *bytes.error);
+    stdOut << formatTableDump(parameter, bytes.bytes);
+    stdOut.flush();
+    return stdOut ? 0 : 1;
+}
+
+}  // namespace zelvaro::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include "decoder/tuning_parameter.h"
+
+namespace zelvaro::cli {
+
+// Builds the parameter's table from the samples in `sampleFolder`; the table
+// goes to `out`, or to "<sampleFolder>/<key>.sig". Returns the exit status.
+int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                  const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr);
+
+// Writes the dump text of `table` to `out`, or to standard output. Returns the exit status.
+int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& table,
+                 const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr);
+
+}  // namespace zelvaro::cli
