@@ -20,7 +20,7 @@ struct Target {
 };
 
 // A folder stands for its ".rp3" files in name order; anything else for itself.
-std::vector<Target> expand(const std::vector<std::filesystem::path>& paths)
+std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std::vector<std::string>& warnings)
 {
     std::vector<Target> targets;
     for (const auto& path : paths) {
@@ -37,6 +37,8 @@ std::vector<Target> expand(const std::vector<std::filesystem::path>& paths)
             targets.push_back({path, FileError{path, error}});
             continue;
         }
+        if (found.empty())
+            warnings.push_back(path.string() + ": a folder with no .rp3 files");
         // Plain string order: path::compare walks components and is far slower.
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
         for (auto& f : found)
@@ -123,14 +125,18 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     }
 
     JsonPrinter json;
-    for (const auto& target : expand(options.paths)) {
+    std::vector<std::string> warnings;
+    const auto targets = expand(options.paths, warnings);
+    for (const auto& w : warnings)
+        err << "zelvaro-cli: " << w << '\n';
+    for (const auto& target : targets) {
         std::optional<FileError> error = target.error;
         TuningReading reading;
         if (!error) {
             const CodeBlockRead read = ReadCodeBlock(target.path);
             error = read.error;
-            for (std::size_t i = 0; !error && i < kParameterCount; ++i)
-                reading.rows[i] = judgeCode(read.block.codes[i], tables[i]);
+            if (!error)
+                reading = decodeCodeBlock(read.block, tables);
         }
         if (error) {
             err << "zelvaro-cli: " << error->message() << '\n';

@@ -42,7 +42,7 @@ int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& 
     const TableBytes bytes = readFullTable(parameter, table);
     if (bytes.error)
         return fail(stdErr, *bytes.error);
-    stdOut << formatTableDump(parameter, bytes.bytes);
+    stdOut << *formatTableDump(parameter, bytes.bytes);
     stdOut.flush();
     return stdOut ? 0 : 1;
 }

@@ -27,6 +27,14 @@ CodeBlockRead ReadCodeBlock(const std::filesystem::path& gameFile)
     return {std::nullopt, parseCodeBlock(std::span(bytes).first(read.count))};
 }
 
+TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad, kParameterCount>& tables)
+{
+    TuningReading reading;
+    for (std::size_t i = 0; i < kParameterCount; ++i)
+        reading.rows[i] = judgeCode(block.codes[i], tables[i]);
+    return reading;
+}
+
 bool isGameFileName(const std::filesystem::path& path)
 {
     // On the native string: building path components for each of many entries is costly.

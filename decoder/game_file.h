@@ -53,6 +53,9 @@ struct DecodeResult {
     TuningReading reading;
 };
 
+// The outcome of each code of `block` against the already loaded tables (row order).
+TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad, kParameterCount>& tables);
+
 // Whether a file name matches "*.rp3", without regard to case.
 bool isGameFileName(const std::filesystem::path& path);
 

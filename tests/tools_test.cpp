@@ -181,13 +181,14 @@ TEST_F(DumpTableTest, LinesAreExactlyOnePerByte)
 
 TEST_F(DumpTableTest, ZeroTableAndOtherParameters)
 {
-    const auto zero = lines(formatTableDump(aero, Bytes(404, 0)));
+    const auto zero = lines(*formatTableDump(aero, Bytes(404, 0)));
     ASSERT_EQ(zero.size(), 404u);
     for (const auto& line : zero)
         EXPECT_EQ(line.substr(line.size() - 2), "=0") << line;
-    const auto t = lines(formatTableDump(tires, Bytes(44, 200)));
+    const auto t = lines(*formatTableDump(tires, Bytes(44, 200)));
     ASSERT_EQ(t.size(), 44u);
     EXPECT_EQ(t.back(), "tires(11,4)=200");
+    EXPECT_EQ(formatTableDump(tires, Bytes(43, 200)), std::nullopt);
 }
 
 TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
@@ -256,11 +257,11 @@ TEST(CliTableTest, BuildThenDumpAnyParameter)
 
     run = testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, formatTableDump(tires, set.of(tires)));
+    EXPECT_EQ(run.out, *formatTableDump(tires, set.of(tires)));
 
     run = testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string(), "--out", (d / "t.txt").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(testing::readText(d / "t.txt"), formatTableDump(tires, set.of(tires)));
+    EXPECT_EQ(testing::readText(d / "t.txt"), *formatTableDump(tires, set.of(tires)));
 
     run = testing::runProgram(kCli, {"build-table", "engine", d.path().string(), "--out", (d / "e.sig").string()});
     EXPECT_EQ(run.exitCode, 1);

@@ -88,8 +88,10 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
     return writeWhole(tableFile, table, kept);
 }
 
-std::string formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table)
+std::optional<std::string> formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table)
 {
+    if (table.size() < parameter.tableBytes())
+        return std::nullopt;
     std::string text;
     text.reserve(parameter.tableBytes() * 16);
     const std::string key(parameter.key);
@@ -97,7 +99,7 @@ std::string formatTableDump(const TuningParameter& parameter, std::span<const st
         for (int i = 1; i <= 4; ++i) {
             const std::size_t at = static_cast<std::size_t>(4 * (k - 1) + (i - 1));
             text += key + '(' + std::to_string(k) + ',' + std::to_string(i) + ")=" +
-                    std::to_string(at < table.size() ? table[at] : 0) + "\r\n";
+                    std::to_string(table[at]) + "\r\n";
         }
     return text;
 }
@@ -127,7 +129,7 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
     const TableBytes table = readFullTable(parameter, tableFile);
     if (table.error)
         return {table.error, {}, 0, 0};
-    const std::string text = formatTableDump(parameter, table.bytes);
+    const std::string text = *formatTableDump(parameter, table.bytes);
     return writeWhole(textFile, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 

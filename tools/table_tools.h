@@ -42,8 +42,9 @@ struct ToolOutcome {
 ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
                        const std::filesystem::path& tableFile);
 
-// The dump text of a full table's bytes (at least the parameter's tableBytes(); bytes beyond are ignored).
-std::string formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table);
+// The dump text of a table's bytes; none when it is shorter than full (no
+// byte is ever invented). Bytes beyond the entries are ignored.
+std::optional<std::string> formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table);
 
 // Reads the table whole, then writes its dump text as `textFile`, replaced whole.
 // A missing or short table is an error and leaves `textFile` as it was.

@@ -295,7 +295,8 @@ void Form1::command3Click()
                            .arg(fromFsPath(result.error->path), QString::fromStdString(result.error->code.message())));
         return;
     }
-    QStringList tableFailures;
+    QStringList failures;
+    bool truncated = false;
     for (const auto& p : zelvaro::kTuningParameters) {
         const auto& outcome = result.reading.rows[static_cast<std::size_t>(p.order - 1)];
         if (outcome.value)
@@ -304,10 +305,21 @@ void Form1::command3Click()
         row(p.order).markUndecoded(reason);
         if (outcome.status == zelvaro::SettingStatus::tableMissing ||
             outcome.status == zelvaro::SettingStatus::tableUnreadable)
-            tableFailures << reason + '.';
+            failures << reason + '.';
+        truncated = truncated || outcome.status == zelvaro::SettingStatus::codeIncomplete;
     }
-    if (!tableFailures.isEmpty())
-        messages_.warn(this, kTitle, tr("Some settings could not be decoded:\n\n") + tableFailures.join('\n'));
+    if (truncated) {
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(*path, ignored);
+        failures.prepend(tr("The game file %1 is too short to hold every setting: it has %2 bytes, and the settings "
+                            "take bytes %3 to %4.")
+                             .arg(fromFsPath(*path))
+                             .arg(size)
+                             .arg(zelvaro::kCodeBlockOffset)
+                             .arg(zelvaro::kCodeBlockOffset + zelvaro::kCodeBlockSize - 1));
+    }
+    if (!failures.isEmpty())
+        messages_.warn(this, kTitle, tr("Some settings could not be decoded:\n\n") + failures.join('\n'));
 }
 
 void Form1::command4Click()

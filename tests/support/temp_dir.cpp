@@ -41,6 +41,7 @@ TempDir::~TempDir()
 
 Snapshot snapshot(const std::filesystem::path& folder)
 {
+    constexpr std::uintmax_t kWholeContentLimit = 16u << 20;
     Snapshot shot;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const auto status = entry.symlink_status();
@@ -48,6 +49,9 @@ Snapshot snapshot(const std::filesystem::path& folder)
         description << static_cast<int>(status.type()) << ' ' << static_cast<int>(status.permissions()) << ' ';
         if (entry.is_symlink())
             description << std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file() && entry.file_size() > kWholeContentLimit)
+            // Huge (sparse) files: their size and time stand for their content.
+            description << entry.file_size() << ' ' << entry.last_write_time().time_since_epoch().count();
         else if (entry.is_regular_file())
             description << entry.file_size() << ' ' << readText(entry.path());
         shot[std::filesystem::relative(entry.path(), folder).string()] = description.str();

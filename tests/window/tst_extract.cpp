@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "window/directory_list.h"
 #include "window/setting_row.h"
 #include "window_support.h"
 
@@ -172,6 +173,79 @@ private slots:
             gliding += f->form->row(n).timer()->isActive() ? 1 : 0;
         QCOMPARE(gliding, glidingRows);
         QVERIFY(f->form->isVisible());
+        QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);
+        QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
+    }
+
+    // Odd files as a user meets them in the window: a clear message where
+    // something is wrong, the rows that can be decoded decoded, no file touched.
+    void badInputs_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");  // part of the one warning; empty: no box
+        QTest::addColumn<QStringList>("labels");
+        const QStringList monza{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
+        const QStringList none(7, "0 %");
+        QTest::newRow("empty game file") << "game 0" << "it has 0 bytes" << none;
+        QTest::newRow("6727-byte game file") << "game 6727" << "it has 6727 bytes"
+                                             << (monza.mid(0, 6) << "0 %");
+        QTest::newRow("non-ASCII name with spaces") << "name" << "" << monza;
+        QTest::newRow("link to a game file") << "link" << "" << monza;
+        QTest::newRow("dangling link") << "dangling" << "No such file or directory" << none;
+        QTest::newRow("2 GiB sparse game file") << "huge" << "" << monza;
+        QTest::newRow("0-byte table") << "table 0" << "" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("3-byte table") << "table 3" << "" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("403-byte table") << "table 403" << "" << monza;
+        QTest::newRow("405-byte table") << "table 405" << "" << monza;
+        QTest::newRow("100,000-byte table") << "table 100000" << "" << monza;
+        QTest::newRow("table is a folder") << "table folder" << "Is a directory" << (QStringList{"0 %"} + monza.mid(1));
+    }
+    void badInputs()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(QStringList, labels);
+        const auto monza = f->games / "Monza qualifying.rp3";
+        const QStringList words = setup.split(' ');
+        QString chosen = "Monza qualifying.rp3";
+        if (words[0] == "game") {
+            std::filesystem::resize_file(monza, words[1].toULongLong());
+        } else if (setup == "name") {
+            chosen = QString::fromUtf8("Ölring – Süd 2.rp3");
+            std::filesystem::rename(monza, f->games / chosen.toStdString());
+        } else if (setup == "link") {
+            chosen = "link.rp3";
+            std::filesystem::create_symlink(monza, f->games / "link.rp3");
+        } else if (setup == "dangling") {
+            chosen = "dangling.rp3";
+            std::filesystem::create_symlink(f->games / "gone.rp3", f->games / "dangling.rp3");
+        } else if (setup == "huge") {
+            std::filesystem::resize_file(monza, std::uintmax_t{2} << 30);
+        } else if (words[0] == "table") {
+            const auto table = f->tables / "engine.sig";
+            if (words[1] == "folder") {
+                std::filesystem::remove(table);
+                std::filesystem::create_directory(table);
+            } else {
+                auto bytes = zelvaro::testing::readBytes(table);
+                bytes.resize(words[1].toULongLong(), 0x5A);
+                zelvaro::demo::writeFile(table, bytes);
+            }
+        }
+        f->find<DirectoryList>("Dir1")->setPath(QString::fromStdString(f->games.path().string()));
+        f->select(chosen);
+        const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
+        const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+
+        if (message.isEmpty()) {
+            QVERIFY2(f->messages.messages.isEmpty(), qPrintable(f->messages.messages.value(0).text));
+        } else {
+            QCOMPARE(f->messages.messages.size(), 1);
+            QVERIFY2(f->messages.messages.front().text.contains(message), qPrintable(f->messages.messages.front().text));
+        }
+        QCOMPARE(valueTexts(*f), labels);
         QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);
         QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
     }

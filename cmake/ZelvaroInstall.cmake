@@ -1,0 +1,43 @@
+# Installs a self-contained program folder (the executables, beside which the
+# seven .sig tables go), links to the executables on the PATH, and the desktop
+# entry and icon in the standard places. The .deb puts the program folder at
+# /opt/zelvaro (see scripts/package).
+set(ZELVARO_PROGRAM_DIR "lib/zelvaro" CACHE STRING "Program folder, relative to the install prefix")
+set(ZELVARO_BIN_DIR "bin" CACHE STRING "Folder for links to the executables, relative to the install prefix")
+set(ZELVARO_DATA_DIR "share" CACHE STRING "Folder for the desktop entry and icon, relative to the install prefix")
+
+install(TARGETS zelvaro-cli RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
+if(ZELVARO_WINDOW)
+  install(TARGETS zelvaro RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.desktop DESTINATION ${ZELVARO_DATA_DIR}/applications)
+  # app/zelvaro.png is window/zelvaro.xpm rendered as PNG.
+  install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.png DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/32x32/apps)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/app/README-tables.txt DESTINATION ${ZELVARO_PROGRAM_DIR})
+
+# Relative links, so the tree can be moved; the programs find their folder through the link.
+file(RELATIVE_PATH _zelvaro_link_target "/prefix/${ZELVARO_BIN_DIR}" "/prefix/${ZELVARO_PROGRAM_DIR}")
+set(_zelvaro_linked zelvaro-cli)
+if(ZELVARO_WINDOW)
+  list(APPEND _zelvaro_linked zelvaro)
+endif()
+foreach(program IN LISTS _zelvaro_linked)
+  install(CODE "
+    set(_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZELVARO_BIN_DIR}\")
+    file(MAKE_DIRECTORY \"\${_dir}\")
+    file(REMOVE \"\${_dir}/${program}\")
+    file(CREATE_LINK \"${_zelvaro_link_target}/${program}\" \"\${_dir}/${program}\" SYMBOLIC)
+    message(STATUS \"Installing: \${_dir}/${program} -> ${_zelvaro_link_target}/${program}\")
+  ")
+endforeach()
+
+set(CPACK_PACKAGE_NAME zelvaro)
+set(CPACK_PACKAGE_VENDOR "Zelvaro")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows the car tuning stored in racing-game save files")
+set(CPACK_PACKAGE_CONTACT "${ZELVARO_CONTACT_ADDRESS}")
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)

@@ -1,0 +1,38 @@
+// Decoding a code block against seven tables given as bytes.
+#include <cstdlib>
+
+#include "decoder/game_file.h"
+#include "fuzz_input.h"
+
+using namespace zelvaro;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto input = fuzz::splitDecodeInput({data, size});
+    const CodeBlock block = parseCodeBlock(input.block);
+    std::array<TableLoad, kParameterCount> tables;
+    for (const auto& p : kTuningParameters)
+        tables[static_cast<std::size_t>(p.order - 1)].table = SignatureTable::parse(p, input.tables[static_cast<std::size_t>(p.order - 1)]);
+    const TuningReading reading = decodeCodeBlock(block, tables);
+
+    for (const auto& p : kTuningParameters) {
+        const auto i = static_cast<std::size_t>(p.order - 1);
+        const auto& row = reading.rows[i];
+        const auto& table = tables[i].table;
+        if (!block.codes[i]) {
+            if (row.status != SettingStatus::codeIncomplete || row.value)
+                std::abort();
+            continue;
+        }
+        int first = 0;  // the first entry that holds the code
+        for (int k = 1; k <= table.entryCount() && !first; ++k)
+            if (table.entry(k) == *block.codes[i])
+                first = k;
+        if (first == 0 ? (row.value || row.status != SettingStatus::notInTable)
+                       : (row.value != p.valueOfEntry(first) || row.status != SettingStatus::decoded))
+            std::abort();
+        if (row.value && (*row.value < -100 || *row.value > 100))
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,186 @@
+// Odd files as a user meets them, through zelvaro-cli: each gives a clear
+// message, and no file is created or changed anywhere.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "demo/demo_data.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace zelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using demo::Bytes;
+using testing::TempDir;
+
+const fs::path kCli = ZELVARO_CLI_PATH;
+const demo::Settings kSettings{-100, -38, 0, 2, 98, 100, 100};
+
+struct Scene {
+    TempDir tables;
+    TempDir games;
+    demo::TableSet set = demo::makeTables(4);
+    Scene() { demo::writeTables(tables.path(), set); }
+    fs::path game(const std::string& name, std::size_t size = demo::kGameFileSize)
+    {
+        demo::writeFile(games / name, demo::makeGameFile(set, kSettings, 2, size));
+        return games / name;
+    }
+};
+
+struct GameCase {
+    const char* name;
+    fs::path (*make)(Scene&);  // the path to decode
+    int exitCode;
+    const char* expect;  // in the JSON line: a setting list ("engine=-100,tires=null") or "error=<text>";
+                         // "" for no line at all
+};
+
+nlohmann::json decodeOne(Scene& scene, const fs::path& path, int& exitCode, std::string& err)
+{
+    const auto run = testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), path.string()});
+    exitCode = run.exitCode;
+    err = run.err;
+    return run.out.empty() ? nlohmann::json() : nlohmann::json::parse(run.out);
+}
+
+void expectSettings(const nlohmann::json& line, const std::string& spec, const char* name)
+{
+    std::size_t start = 0;
+    while (start < spec.size()) {
+        const auto end = std::min(spec.find(',', start), spec.size());
+        const auto item = spec.substr(start, end - start);
+        const auto eq = item.find('=');
+        const auto key = item.substr(0, eq), value = item.substr(eq + 1);
+        if (key == "error")
+            EXPECT_EQ(line.value("error", ""), value) << name;
+        else if (value == "null")
+            EXPECT_TRUE(line["settings"][key].is_null()) << name << ' ' << key;
+        else
+            EXPECT_EQ(line["settings"][key], std::stoi(value)) << name << ' ' << key;
+        start = end + 1;
+    }
+}
+
+TEST(BadInputTest, GameFiles)
+{
+    const GameCase cases[] = {
+        {"empty file", [](Scene& s) { return s.game("empty.rp3", 0); }, 0, "engine=null,tires=null"},
+        {"6727 bytes", [](Scene& s) { return s.game("short.rp3", 6727); }, 0, "engine=-100,aero=100,tires=null"},
+        {"folder named x.rp3",
+         [](Scene& s) {
+             fs::create_directory(s.games / "x.rp3");
+             return s.games / "x.rp3";
+         },
+         0, ""},
+        {"spaces and non-ASCII letters", [](Scene& s) { return s.game("Ölring – Nordschleife 2.rp3"); }, 0,
+         "engine=-100,brakes=-38,tires=100"},
+        {"symbolic link to a game file",
+         [](Scene& s) {
+             const auto target = s.game("real.rp3");
+             fs::create_symlink(target, s.games / "link.rp3");
+             return s.games / "link.rp3";
+         },
+         0, "steering=0,gears=2,suspen=98"},
+        {"dangling link",
+         [](Scene& s) {
+             fs::create_symlink(s.games / "gone.rp3", s.games / "dangling.rp3");
+             return s.games / "dangling.rp3";
+         },
+         1, "error=No such file or directory"},
+        {"2 GiB sparse game file",
+         [](Scene& s) {
+             const auto path = s.game("huge.rp3", 8192);
+             fs::resize_file(path, std::uintmax_t{2} << 30);
+             return path;
+         },
+         0, "engine=-100,tires=100"},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        const fs::path path = c.make(scene);
+        const auto tablesBefore = testing::snapshot(scene.tables.path());
+        const auto gamesBefore = testing::snapshot(scene.games.path());
+        int exitCode = -1;
+        std::string err;
+        const auto line = decodeOne(scene, path, exitCode, err);
+        EXPECT_EQ(exitCode, c.exitCode) << c.name << ": " << err;
+        if (*c.expect) {
+            EXPECT_EQ(line["file"], path.string()) << c.name;
+            expectSettings(line, c.expect, c.name);
+        } else {
+            EXPECT_TRUE(line.is_null()) << c.name << ": " << line;
+        }
+        if (c.exitCode != 0 || !*c.expect) {
+            EXPECT_NE(err.find(path.string()), std::string::npos) << c.name << ": " << err;
+        }
+        EXPECT_EQ(testing::snapshot(scene.tables.path()), tablesBefore) << c.name;
+        EXPECT_EQ(testing::snapshot(scene.games.path()), gamesBefore) << c.name;
+    }
+}
+
+struct TableCase {
+    const char* name;
+    std::optional<std::size_t> size;  // of gears.sig; none: a folder of that name
+    int exitCode;
+    const char* gears;  // "null" or the value; the game holds gears +2 (entry 52)
+    const char* missing;
+};
+
+TEST(BadInputTest, Tables)
+{
+    const TableCase cases[] = {
+        {"0 bytes", 0, 0, "null", "not found in gears.sig"},
+        {"3 bytes", 3, 0, "null", "not found in gears.sig"},
+        {"403 bytes", 403, 0, "2", ""},
+        {"405 bytes", 405, 0, "2", ""},
+        {"100,000 bytes", 100000, 0, "2", ""},
+        {"a folder", std::nullopt, 1, "null", "could not be read: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        const auto game = scene.game("a.rp3");
+        fs::remove(scene.tables / "gears.sig");
+        if (c.size) {
+            Bytes table = scene.set.of(*findParameter("gears"));
+            table.resize(*c.size, 0x5A);
+            demo::writeFile(scene.tables / "gears.sig", table);
+        } else {
+            fs::create_directory(scene.tables / "gears.sig");
+        }
+        const auto before = testing::snapshot(scene.tables.path());
+        int exitCode = -1;
+        std::string err;
+        const auto line = decodeOne(scene, game, exitCode, err);
+        EXPECT_EQ(exitCode, c.exitCode) << c.name << ": " << err;
+        expectSettings(line, std::string("gears=") + c.gears + ",engine=-100,tires=100", c.name);
+        if (*c.missing) {
+            EXPECT_NE(line["missing"].value("gears", "").find(c.missing), std::string::npos) << c.name << ": " << line;
+        }
+        if (c.exitCode != 0) {
+            EXPECT_NE(err.find((scene.tables / "gears.sig").string()), std::string::npos) << c.name << ": " << err;
+        }
+        EXPECT_EQ(testing::snapshot(scene.tables.path()), before) << c.name;
+    }
+}
+
+TEST(BadInputTest, UnreadableTablePermission)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop reads";
+    Scene scene;
+    const auto game = scene.game("a.rp3");
+    fs::permissions(scene.tables / "aero.sig", fs::perms::none);
+    int exitCode = -1;
+    std::string err;
+    const auto line = decodeOne(scene, game, exitCode, err);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+    EXPECT_TRUE(line["settings"]["aero"].is_null());
+    EXPECT_EQ(line["settings"]["tires"], 100);
+}
+
+}  // namespace
+}  // namespace zelvaro
