@@ -2,14 +2,23 @@
 
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace zelvaro::bench {
+
+RatioReporter::RatioReporter(std::vector<Figure> figures)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), figures_(std::move(figures))
+{
+}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const auto& run : runs)
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
             seconds_[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            for (const auto& [name, counter] : run.counters)
+                counters_[run.run_name.function_name][name] = counter.value;
+        }
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -18,12 +27,26 @@ void RatioReporter::Finalize()
     ConsoleReporter::Finalize();
     std::printf("\nfigures (%u cores):\n", std::thread::hardware_concurrency());
     for (const auto& f : figures_) {
-        const auto s = seconds_.find(f.subject), fl = seconds_.find(f.floor);
-        if (s == seconds_.end() || fl == seconds_.end() || s->second <= 0 || fl->second <= 0)
+        const auto valueOf = [&](const std::string& bench) -> double {
+            if (f.counter.empty()) {
+                const auto it = seconds_.find(bench);
+                return it == seconds_.end() ? 0 : it->second;
+            }
+            const auto it = counters_.find(bench);
+            return it == counters_.end() || !it->second.count(f.counter) ? 0 : it->second.at(f.counter);
+        };
+        const double subject = valueOf(f.subject);
+        const double floor = f.floor.empty() ? f.floorValue : valueOf(f.floor);
+        if (subject <= 0 || floor <= 0) {
+            std::printf("%-48s    n/a  (not measured)\n", f.name.c_str());
             continue;
-        const double ratio = f.speed ? fl->second / s->second : s->second / fl->second;
-        std::printf("%-44s %6.2f  (aim %s; %s %.3g ms, %s %.3g ms)\n", f.name.c_str(), ratio, f.aim.c_str(),
-                    f.subject.c_str(), s->second * 1e3, f.floor.c_str(), fl->second * 1e3);
+        }
+        const double ratio = f.speed ? floor / subject : subject / floor;
+        const char* unit = f.counter.empty() ? "ms" : f.counter.c_str();
+        const double scale = f.counter.empty() ? 1e3 : 1;
+        std::printf("%-48s %6.3f  (aim %s; %s %.4g %s, floor %s %.4g %s)\n", f.name.c_str(), ratio, f.aim.c_str(),
+                    f.subject.c_str(), subject * scale, unit, f.floor.empty() ? "ideal" : f.floor.c_str(),
+                    floor * scale, unit);
     }
     std::fflush(stdout);
 }

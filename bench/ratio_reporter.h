@@ -12,16 +12,18 @@
 namespace zelvaro::bench {
 
 struct Figure {
-    std::string name;     // what the line says
-    std::string subject;  // benchmark measured
-    std::string floor;    // its floor
-    bool speed = false;   // report floor/subject (a share of the floor's speed) instead of subject/floor
-    std::string aim;      // e.g. "<= 1.5"
+    std::string name;          // what the line says
+    std::string subject;       // benchmark measured
+    std::string floor;         // its floor; empty: floorValue is the floor
+    bool speed = false;        // report floor/subject (a share of the floor's speed) instead of subject/floor
+    std::string aim;           // e.g. "<= 1.5"
+    std::string counter = {};  // compare this counter of both instead of their time
+    double floorValue = 0;     // a fixed floor (seconds, or the counter's unit)
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<Figure> figures) : figures_(std::move(figures)) {}
+    explicit RatioReporter(std::vector<Figure> figures);
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -29,6 +31,7 @@ public:
 private:
     std::vector<Figure> figures_;
     std::map<std::string, double> seconds_;  // per iteration
+    std::map<std::string, std::map<std::string, double>> counters_;
 };
 
 // Runs the registered benchmarks and prints the figures.

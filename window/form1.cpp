@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QUrlQuery>
+#include <cstring>
 
 #include "decoder/game_file.h"
 #include "tools/table_tools.h"
@@ -24,6 +26,10 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Zelvaro");
+const QString kPrompt = QStringLiteral("If you have any comments or sugestions, then mail me:");
+const QString kCredits = QStringLiteral("Special thanx to: Morvik and Quellan");
+const QString kExtract = QStringLiteral("Extract");
+const QString kQuit = QStringLiteral("Quit");
 
 // Places in twips from the top-left corner of the client area.
 struct Place {
@@ -61,26 +67,56 @@ int visibleWidth(const QRect& r)
     return std::min(r.width(), Form1::kClientWidth - r.left());
 }
 
-// The first sans font, at the largest of a few small sizes, in which every
-// given text fits its width; the places were laid out for a narrow bitmap font.
+// The first installed sans font, at the largest of a few small sizes, in
+// which every given text fits its width; the places were laid out for a
+// narrow bitmap font. Families that are not installed are passed over
+// without asking for a fallback, which is slow.
 QFont chooseWindowFont(const std::vector<std::pair<QString, int>>& textsAndWidths)
 {
     const QStringList families{"Liberation Sans", "Arial", "Arimo", "Helvetica", "DejaVu Sans Condensed",
                                QApplication::font().family()};
-    for (const int pixels : {11, 10, 9})
-        for (const QString& family : families) {
+    for (const QString& family : families) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        for (const int pixels : {11, 10, 9}) {
             QFont font(family);
             font.setPixelSize(pixels);
-            if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
-                continue;  // not installed: would measure a fallback
             const QFontMetrics metrics(font);
             if (std::all_of(textsAndWidths.begin(), textsAndWidths.end(),
                             [&](const auto& t) { return metrics.horizontalAdvance(t.first) <= t.second; }))
                 return font;
         }
+    }
     QFont fallback = QApplication::font();
     fallback.setPixelSize(9);
     return fallback;
+}
+
+// Every fixed text of the window with the width its control leaves visible.
+std::vector<std::pair<QString, int>> fixedTexts()
+{
+    const auto widthOf = [](const char* name) {
+        for (const Place& p : kPlaces)
+            if (std::strcmp(p.name, name) == 0)
+                return visibleWidth(toPixels(p));
+        return 0;
+    };
+    std::vector<std::pair<QString, int>> texts{
+        {kPrompt, widthOf("Label15")},
+        {kCredits, widthOf("Label17")},
+        // Room for the button's frame.
+        {kExtract, widthOf("Command3") - 12},
+        {kQuit, widthOf("Command4") - 12},
+    };
+    for (const auto& p : zelvaro::kTuningParameters) {
+        const QByteArray caption = QByteArray::number(p.order).prepend("Label");
+        const QByteArray value = QByteArray::number(p.order + 7).prepend("Label");
+        texts.emplace_back(QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size())),
+                           widthOf(caption.constData()));
+        // The widest value a row can show.
+        texts.emplace_back(QStringLiteral("-100 %"), widthOf(value.constData()));
+    }
+    return texts;
 }
 
 QString sentence(const std::string& text)
@@ -106,6 +142,8 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
+    // Chosen before the controls exist, so that they are made with it.
+    setFont(chooseWindowFont(fixedTexts()));
 
     createControls();
     placeControls();
@@ -129,8 +167,8 @@ void Form1::createControls()
     };
     Command1 = button("Command1", "Command1");
     Command2 = button("Command2", "Command2");
-    Command3 = button("Command3", "Extract");
-    Command4 = button("Command4", "Quit");
+    Command3 = button("Command3", kExtract);
+    Command4 = button("Command4", kQuit);
     Command3->setDefault(true);
 
     Drive1 = new DriveList(this);
@@ -148,8 +186,8 @@ void Form1::createControls()
         l->setObjectName(name);
         return l;
     };
-    Label15 = label("Label15", "If you have any comments or sugestions, then mail me:");
-    Label17 = label("Label17", "Special thanx to: Morvik and Quellan");
+    Label15 = label("Label15", kPrompt);
+    Label17 = label("Label17", kCredits);
     Label16 = new LinkLabel(QStringLiteral(ZELVARO_CONTACT_ADDRESS), this);
     Label16->setObjectName("Label16");
 
@@ -164,18 +202,8 @@ void Form1::createControls()
 
 void Form1::placeControls()
 {
-    std::vector<std::pair<QString, int>> texts;
-    for (const Place& p : kPlaces) {
-        auto* w = findChild<QWidget*>(p.name);
-        w->setGeometry(toPixels(p));
-        if (auto* l = qobject_cast<QLabel*>(w); l && l != Label16)
-            texts.emplace_back(l->text(), visibleWidth(w->geometry()));
-        if (auto* b = qobject_cast<QPushButton*>(w))
-            texts.emplace_back(b->text(), w->width() - 12);
-    }
-    // Every value label must hold the widest value in the part left visible.
-    texts.emplace_back(QStringLiteral("-100 %"), visibleWidth(rows_[0]->valueLabel()->geometry()));
-    setFont(chooseWindowFont(texts));
+    for (const Place& p : kPlaces)
+        findChild<QWidget*>(p.name)->setGeometry(toPixels(p));
 
     QFont link;
     link.setFamilies({"MS Sans Serif", font().family()});
