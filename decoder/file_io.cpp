@@ -1,34 +1,24 @@
 #include "decoder/file_io.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace zelvaro {
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-std::error_code lastError()
-{
-    // Some C libraries leave errno at 0 on odd failures; never report success then.
-    return {errno != 0 ? errno : EIO, std::generic_category()};
-}
-
-std::FILE* openForReading(const std::filesystem::path& path)
+FileHandle openFile(const std::filesystem::path& path, const char* mode)
 {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
+    const std::wstring wideMode(mode, mode + std::strlen(mode));
+    return FileHandle(_wfopen(path.c_str(), wideMode.c_str()));
 #else
-    return std::fopen(path.c_str(), "rb");
+    return FileHandle(std::fopen(path.c_str(), mode));
 #endif
 }
 
-}  // namespace
+std::error_code lastError()
+{
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
 
 std::string FileError::message() const
 {
@@ -39,7 +29,7 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset,
                   std::span<std::uint8_t> buffer)
 {
     errno = 0;
-    FileHandle file(openForReading(path));
+    FileHandle file = openFile(path, "rb");
     if (!file)
         return {0, lastError()};
     // Unbuffered: the stream then reads straight into our buffer, one read call.

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <system_error>
@@ -20,6 +22,17 @@ struct FileError {
     // "<path>: <reason>"
     std::string message() const;
 };
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens `path` with a C stdio mode ("rb", "wbx"); null on failure, with errno set.
+FileHandle openFile(const std::filesystem::path& path, const char* mode);
+
+// errno as an error code; never success, even where a C library leaves errno at 0.
+std::error_code lastError();
 
 struct ReadResult {
     std::size_t count = 0;   // bytes placed in the buffer; fewer than asked when the file ends

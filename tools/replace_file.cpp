@@ -1,8 +1,6 @@
 #include "tools/replace_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <random>
 
 #ifdef _WIN32
@@ -15,24 +13,6 @@
 namespace zelvaro {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::error_code lastError()
-{
-    return {errno != 0 ? errno : EIO, std::generic_category()};
-}
-
-std::FILE* createExclusive(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
-}
 
 bool syncToDisk(std::FILE* file)
 {
@@ -62,11 +42,15 @@ std::optional<FileError> replaceFile(const std::filesystem::path& target, std::s
     const std::filesystem::path folder = target.parent_path();
     std::random_device random;
     std::filesystem::path temp;
-    std::unique_ptr<std::FILE, FileCloser> file;
+    FileHandle file;
     for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".new-" + std::to_string(random()));
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".new-";
+        name += std::to_string(random());
+        temp = folder / name;
         errno = 0;
-        file.reset(createExclusive(temp));
+        file = openFile(temp, "wbx");  // exclusive: never over someone else's file
         if (!file && errno != EEXIST)
             return FileError{target, lastError()};
     }

@@ -4,7 +4,11 @@ namespace zelvaro {
 
 std::string sampleFileName(int k)
 {
-    return (k < 10 ? "0" : "") + std::to_string(k) + ".rp3";
+    std::string name = std::to_string(k);
+    if (k < 10)
+        name.insert(name.begin(), '0');
+    name += ".rp3";
+    return name;
 }
 
 }  // namespace zelvaro
