@@ -265,6 +265,13 @@ TEST_F(DecodeFilesTest, UnreadableTablePermissions)
     EXPECT_EQ(result.reading.rows[1].status, SettingStatus::tableUnreadable);
     EXPECT_EQ(result.reading.rows[1].error, std::errc::permission_denied);
     EXPECT_EQ(result.reading.rows[2].value, SettingValue{0});
+
+    // A game file that may not be read is an error naming it.
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const DecodeResult locked = DecodeGameFile(file, tables.path());
+    ASSERT_TRUE(locked.error);
+    EXPECT_EQ(locked.error->path, file);
+    EXPECT_EQ(locked.error->code, std::errc::permission_denied);
 }
 
 TEST_F(DecodeFilesTest, ShortGameFilesLeaveIncompleteCodesUndecoded)

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QStyle>
+#include <algorithm>
+#include <filesystem>
+
+#include "window/paths.h"
 
 namespace {
 
@@ -14,20 +18,33 @@ DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     // Double-click opens; Enter is left to the window (it runs the default button).
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { setPath(item->data(kPathRole).toString()); });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QString target = item->data(kPathRole).toString();
+        if (const std::error_code error = setPath(target))
+            emit cannotOpen(target, QString::fromStdString(error.message()));
+    });
 }
 
-bool DirectoryList::setPath(const QString& dir)
+std::error_code DirectoryList::setPath(const QString& dir)
 {
     const QString path = QDir::cleanPath(QDir(dir).absolutePath());
-    QDir qdir(path);
-    if (!qdir.exists() || !qdir.isReadable())
-        return false;
+    QStringList subdirs;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(toFsPath(path), error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        const QString name = fromFsPath(it->path().filename());
+        if (!name.startsWith('.') && it->is_directory(ignored))
+            subdirs << name;
+    }
+    if (error)
+        return error;
+    std::sort(subdirs.begin(), subdirs.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
 
-    const QStringList subdirs = qdir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    QStringList chain;  // path, its parent, ... the root
-    for (QDir up(path);; ) {
+    QStringList chain;  // the root, ... the parent, the path
+    for (QDir up(path);;) {
         chain.prepend(up.absolutePath());
         if (up.isRoot() || !up.cdUp())
             break;
@@ -44,6 +61,7 @@ bool DirectoryList::setPath(const QString& dir)
         item->setData(kPathRole, p);
         current = item;
     }
+    const QDir qdir(path);
     for (const QString& sub : subdirs) {
         auto* item = new QListWidgetItem(closed, QString(depth, ' ') + sub, this);
         item->setData(kPathRole, qdir.filePath(sub));
@@ -51,5 +69,5 @@ bool DirectoryList::setPath(const QString& dir)
     setCurrentItem(current);
     path_ = path;
     emit pathChanged();
-    return true;
+    return {};
 }

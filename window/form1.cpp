@@ -149,9 +149,10 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     placeControls();
     setTabOrder();
 
-    const QString start = QDir::currentPath();
-    Drive1->followDirectory(start);
-    Dir1->setPath(start);
+    // The process's current directory; where that cannot be listed, home, then the root.
+    for (const QString& start : {QDir::currentPath(), QDir::homePath(), QDir::rootPath()})
+        if (!Dir1->setPath(start))
+            break;
     // Enter right after start should run the visible default button, not the unseen table builder.
     File1->setFocus();
 }
@@ -198,6 +199,9 @@ void Form1::createControls()
     connect(Label16, &LinkLabel::clicked, this, &Form1::label16Click);
     connect(Drive1, &DriveList::driveChanged, this, &Form1::drive1Change);
     connect(Dir1, &DirectoryList::pathChanged, this, &Form1::dir1Change);
+    connect(Dir1, &DirectoryList::cannotOpen, this, [this](const QString& path, const QString& reason) {
+        messages_.warn(this, kTitle, tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
+    });
 }
 
 void Form1::placeControls()
@@ -363,8 +367,16 @@ void Form1::label16Click()
 
 void Form1::drive1Change()
 {
-    // Dir1's change passes the directory on to File1.
-    Dir1->setPath(Drive1->currentDirectory());
+    // Dir1's change passes the directory on to File1. A remembered directory
+    // that has gone gives way to the volume's root.
+    const QString drive = Drive1->drive();
+    const std::error_code error = Dir1->setPath(Drive1->currentDirectory());
+    if (error && Dir1->setPath(drive)) {
+        messages_.warn(this, kTitle,
+                       tr("Cannot open the drive %1\n\n%2.")
+                           .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error.message())));
+        Drive1->followDirectory(Dir1->path());  // back to the volume still shown
+    }
 }
 
 void Form1::dir1Change()

@@ -61,7 +61,7 @@ private slots:
         std::filesystem::create_directories(f.games / "zeta");
         std::filesystem::create_directories(f.games / "Alpha");
         auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(dirs->setPath(qpath(f.games.path())));
+        QVERIFY(!dirs->setPath(qpath(f.games.path())));
         const QStringList shown = texts(dirs);
         const QStringList parts = qpath(f.games.path()).split('/', Qt::SkipEmptyParts);
         QCOMPARE(shown.first(), QString("/"));
@@ -77,7 +77,7 @@ private slots:
         std::filesystem::create_directories(sub);
         zelvaro::demo::writeFile(sub / "Final.rp3", zelvaro::demo::makeGameFile(f.set, {0, 0, 0, 0, 0, 0, 0}, 1));
         auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(dirs->setPath(qpath(f.games.path())));  // lists the new folder
+        QVERIFY(!dirs->setPath(qpath(f.games.path())));  // lists the new folder
         const auto items = dirs->findItems("season two", Qt::MatchEndsWith);
         QCOMPARE(items.size(), 1);
         emit dirs->itemDoubleClicked(items.front());
@@ -92,12 +92,46 @@ private slots:
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
 
-    void unreadableDirectoryIsNotEntered()
+    void aDirectoryThatCannotBeOpenedIsReported()
     {
         WindowFixture f;
         auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(!dirs->setPath(qpath(f.games / "missing")));
+        QCOMPARE(dirs->setPath(qpath(f.games / "missing")), std::errc::no_such_file_or_directory);
         QCOMPARE(dirs->path(), qpath(f.games.path()));
+
+        std::filesystem::create_directory(f.games / "gone");
+        QVERIFY(!dirs->setPath(qpath(f.games.path())));
+        std::filesystem::remove(f.games / "gone");
+        emit dirs->itemDoubleClicked(dirs->findItems("gone", Qt::MatchEndsWith).front());
+        QCOMPARE(dirs->path(), qpath(f.games.path()));
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY(f.messages.messages.front().text.contains(qpath(f.games / "gone")));
+        QVERIFY(f.messages.messages.front().text.contains("No such file or directory"));
+    }
+
+    void unreadableDirectoryPermission()
+    {
+        if (!zelvaro::testing::permissionsApply())
+            QSKIP("running as root: permission bits do not stop reads");
+        WindowFixture f;
+        std::filesystem::create_directory(f.games / "locked");
+        std::filesystem::permissions(f.games / "locked", std::filesystem::perms::none);
+        QCOMPARE(f.find<DirectoryList>("Dir1")->setPath(qpath(f.games / "locked")), std::errc::permission_denied);
+    }
+
+    void aVanishedRememberedDirectoryGivesWayToTheRoot()
+    {
+        WindowFixture f;
+        auto* drives = f.find<QComboBox>("Drive1");
+        auto* dirs = f.find<DirectoryList>("Dir1");
+        const auto sub = f.games / "sub";
+        std::filesystem::create_directory(sub);
+        QVERIFY(!dirs->setPath(qpath(sub)));
+        std::filesystem::remove(sub);
+        const int volume = drives->currentIndex();
+        emit drives->activated(volume);
+        QCOMPARE(dirs->path(), drives->currentData().toString());
+        QVERIFY(f.messages.messages.isEmpty());
     }
 
     void volumesAreRealFileSystemsRootFirst()
@@ -134,7 +168,7 @@ private slots:
         WindowFixture f;
         auto* drives = f.find<QComboBox>("Drive1");
         auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(dirs->setPath("/"));
+        QVERIFY(!dirs->setPath("/"));
         const int root = drives->findData("/");
         QVERIFY(root >= 0);
         drives->setCurrentIndex(root);

@@ -36,6 +36,7 @@ private slots:
     {
         Form1& form = *fixture->form;
         QCOMPARE(form.objectName(), QString("Form1"));
+        QVERIFY(form.windowTitle().contains(ZELVARO_VERSION));
         QCOMPARE(form.size(), QSize(754, 282));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         const Qt::WindowFlags flags = form.windowFlags();
