@@ -30,9 +30,12 @@ std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std:
             continue;
         }
         std::vector<std::filesystem::path> found;
-        for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            if (isGameFileName(it->path()) && !it->is_directory(error))
+        for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+            // An entry that cannot be looked at (a dangling link) is listed, and its decode says why.
+            std::error_code ignored;
+            if (isGameFileName(it->path()) && !it->is_directory(ignored))
                 found.push_back(it->path());
+        }
         if (error) {
             targets.push_back({path, FileError{path, error}});
             continue;

@@ -81,13 +81,15 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
     for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3"})
         demo::writeFile(dir / name, bytes);
     std::filesystem::create_directory(dir / "sub.rp3");
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling.rp3");
     const auto run = decode({"--json", dir.path().string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << "the dangling link cannot be read";
     std::vector<std::string> files;
     for (const auto& line : jsonLines(run.out))
         files.push_back(line["file"]);
     EXPECT_EQ(files, (std::vector<std::string>{(dir / "A.RP3").string(), (dir / "b.rp3").string(),
-                                               (dir / "c.Rp3").string()}));
+                                               (dir / "c.Rp3").string(), (dir / "dangling.rp3").string()}));
+    EXPECT_NE(run.err.find("dangling.rp3: No such file or directory"), std::string::npos) << run.err;
 }
 
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
