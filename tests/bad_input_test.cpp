@@ -46,12 +46,12 @@ nlohmann::json decodeOne(Scene& scene, const fs::path& path, int& exitCode, std:
     return run.out.empty() ? nlohmann::json() : nlohmann::json::parse(run.out);
 }
 
-void expectSettings(const nlohmann::json& line, const std::string& spec, const char* name)
+void expectSettings(const nlohmann::json& line, const std::string& expected, const char* name)
 {
     std::size_t start = 0;
-    while (start < spec.size()) {
-        const auto end = std::min(spec.find(',', start), spec.size());
-        const auto item = spec.substr(start, end - start);
+    while (start < expected.size()) {
+        const auto end = std::min(expected.find(',', start), expected.size());
+        const auto item = expected.substr(start, end - start);
         const auto eq = item.find('=');
         const auto key = item.substr(0, eq), value = item.substr(eq + 1);
         if (key == "error")
