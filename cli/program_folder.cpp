@@ -1,5 +1,6 @@
 #include "cli/program_folder.h"
 
+#include <iterator>
 #include <system_error>
 
 #ifdef _WIN32

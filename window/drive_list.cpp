@@ -17,7 +17,7 @@ std::vector<Volume> listVolumes()
         "proc",    "sysfs",    "tmpfs",     "devtmpfs", "devpts",  "cgroup",     "cgroup2",   "securityfs",
         "debugfs", "tracefs",  "pstore",    "bpf",      "mqueue",  "hugetlbfs",  "configfs",  "fusectl",
         "autofs",  "binfmt_misc", "efivarfs", "ramfs",   "rpc_pipefs", "nsfs",    "nfsd",      "selinuxfs",
-        "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "overlay_tmp"};
+        "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     QSet<QString> seen;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
         if (!info.isValid() || !info.isReady() || pseudo.contains(info.fileSystemType()))
