@@ -351,7 +351,7 @@ TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
 
 TEST_F(DecodeFilesTest, DecodingChangesNoFile)
 {
-    const auto file = writeGame("a.rp3", {1 * 2, 4, 6, 8, 10, 12, 40});
+    const auto file = writeGame("a.rp3", {2, 4, 6, 8, 10, 12, 40});
     const auto tablesBefore = testing::snapshot(tables.path());
     const auto gamesBefore = testing::snapshot(games.path());
     const auto stamp = std::filesystem::last_write_time(file);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStyle>
-#include <algorithm>
 #include <filesystem>
 
 #include "window/paths.h"
@@ -38,10 +37,7 @@ std::error_code DirectoryList::setPath(const QString& dir)
     }
     if (error)
         return error;
-    std::sort(subdirs.begin(), subdirs.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    sortByName(subdirs);
 
     QStringList chain;  // the root, ... the parent, the path
     for (QDir up(path);;) {

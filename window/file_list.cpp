@@ -1,6 +1,5 @@
 #include "window/file_list.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "decoder/game_file.h"
@@ -16,10 +15,7 @@ QStringList listGameFiles(const QString& dir)
         if (zelvaro::isGameFileName(it->path()) && !it->is_directory(ignored))
             names.push_back(fromFsPath(it->path().filename()));
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    sortByName(names);
     return names;
 }
 

@@ -141,7 +141,6 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setFixedSize(kClientWidth, kClientHeight);
-    setSizeGripEnabled(false);
     // Chosen before the controls exist, so that they are made with it.
     setFont(chooseWindowFont(fixedTexts()));
 

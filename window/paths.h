@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <filesystem>
 
 // Between Qt's path strings and std::filesystem, in the system's file name encoding.
@@ -21,4 +23,13 @@ inline QString fromFsPath(const std::filesystem::path& path)
 #else
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 #endif
+}
+
+// Names in the order the lists show them: without regard to case, ties by case.
+inline void sortByName(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
