@@ -41,7 +41,7 @@ std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std:
             continue;
         }
         if (found.empty())
-            warnings.push_back(path.string() + ": a folder with no .rp3 files");
+            warnings.push_back(pathText(path) + ": a folder with no .rp3 files");
         // Plain string order: path::compare walks components and is far slower.
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
         for (auto& f : found)
@@ -59,7 +59,7 @@ std::string jsonText(const Json& j)
 void printText(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
                const FileError* error)
 {
-    out << file.string() << '\n';
+    out << pathText(file) << '\n';
     if (error) {
         out << "  error: " << error->code.message() << '\n';
         return;
@@ -79,7 +79,7 @@ public:
                const FileError* error)
     {
         Json& j = error ? failure_ : success_;
-        j["file"] = file.string();
+        j["file"] = pathText(file);
         if (error) {
             j["error"] = error->code.message();
         } else {

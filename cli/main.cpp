@@ -1,11 +1,13 @@
 // zelvaro-cli: decodes game files and works on signature tables, for scripts and batches.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/decode_command.h"
-#include "cli/program_folder.h"
 #include "cli/table_commands.h"
+#include "decoder/file_io.h"
+#include "decoder/program.h"
 #include "decoder/tuning_parameter.h"
 
 namespace {
@@ -25,6 +27,7 @@ std::vector<std::string> parameterKeys()
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    zelvaro::useBinaryStandardStreams();
     CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
     app.set_version_flag("--version", std::string("zelvaro-cli ") + ZELVARO_VERSION);
     app.require_subcommand(1);
@@ -48,7 +51,10 @@ int main(int argc, char** argv)
     dump->add_option("--out", out, "Text file to write (default: standard output)");
 
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> args = zelvaro::programArguments(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -62,14 +68,17 @@ int main(int argc, char** argv)
     }
 
     if (*decodeCommand) {
-        decode.tableFolder = tables.empty() ? zelvaro::cli::programFolder(argv[0]) : std::filesystem::path(tables);
-        decode.paths.assign(paths.begin(), paths.end());
+        decode.tableFolder = tables.empty() ? zelvaro::programFolder(argv[0]) : zelvaro::pathFromUtf8(tables);
+        for (const auto& path : paths)
+            decode.paths.push_back(zelvaro::pathFromUtf8(path));
         return zelvaro::cli::runDecode(decode, std::cout, std::cerr);
     }
-    const auto outFile = out.empty() ? std::nullopt : std::optional<std::filesystem::path>(out);
+    const auto outFile = out.empty() ? std::nullopt : std::optional(zelvaro::pathFromUtf8(out));
     if (*build)
-        return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), folder, outFile, std::cout, std::cerr);
+        return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(folder), outFile,
+                                           std::cout, std::cerr);
     if (*dump)
-        return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), table, outFile, std::cout, std::cerr);
+        return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(table), outFile,
+                                          std::cout, std::cerr);
     return kUsageError;
 }

@@ -24,7 +24,7 @@ int runBuildTable(const TuningParameter& parameter, const std::filesystem::path&
     const ToolOutcome outcome = buildTable(parameter, sampleFolder, table);
     if (outcome.error)
         return fail(stdErr, *outcome.error);
-    stdOut << "wrote " << outcome.written.string() << ": " << parameter.entryCount << " entries, "
+    stdOut << "wrote " << pathText(outcome.written) << ": " << parameter.entryCount << " entries, "
            << parameter.tableBytes() << " bytes";
     if (outcome.keptBytes > 0)
         stdOut << ", and kept the " << outcome.keptBytes << " bytes beyond them";

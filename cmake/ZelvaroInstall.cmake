@@ -1,7 +1,44 @@
 # Installs a self-contained program folder (the executables, beside which the
-# seven .sig tables go), links to the executables on the PATH, and the desktop
-# entry and icon in the standard places. The .deb puts the program folder at
-# /opt/zelvaro (see scripts/package).
+# seven .sig tables go). On Linux: links to the executables on the PATH, and the
+# desktop entry and icon in the standard places; the .deb puts the program
+# folder at /opt/zelvaro (see scripts/package). On Windows: one folder with the
+# programs, the Qt and MinGW DLLs and plugins, packed as a zip and an installer.
+set(CPACK_PACKAGE_NAME zelvaro)
+set(CPACK_PACKAGE_VENDOR "Zelvaro")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows the car tuning stored in racing-game save files")
+set(CPACK_PACKAGE_CONTACT "${ZELVARO_CONTACT_ADDRESS}")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(TARGETS zelvaro-cli RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/README-tables.txt DESTINATION . RENAME README-tables.txt)
+  if(ZELVARO_WINDOW)
+    install(TARGETS zelvaro RUNTIME DESTINATION .)
+    install(FILES ${ZELVARO_WINDOWS_RUNTIME_DLLS} DESTINATION .)
+    install(FILES ${ZELVARO_WINDOWS_PLATFORM_PLUGINS} DESTINATION platforms)
+    install(FILES ${ZELVARO_WINDOWS_STYLE_PLUGINS} DESTINATION styles)
+  endif()
+
+  set(CPACK_GENERATOR "ZIP;NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "zelvaro-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zelvaro")
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Zelvaro")
+  set(CPACK_PACKAGE_EXECUTABLES "zelvaro;Zelvaro")
+  set(CPACK_NSIS_PACKAGE_NAME "Zelvaro ${PROJECT_VERSION}")
+  set(CPACK_NSIS_DISPLAY_NAME "Zelvaro")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME zelvaro.exe)
+  set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in the program folder")
+  # Said in the installer's log too, and so also by a silent install's log.
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "DetailPrint 'Put the seven tables in the program folder: $INSTDIR'")
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  include(CPack)
+  return()
+endif()
+
 set(ZELVARO_PROGRAM_DIR "lib/zelvaro" CACHE STRING "Program folder, relative to the install prefix")
 set(ZELVARO_BIN_DIR "bin" CACHE STRING "Folder for links to the executables, relative to the install prefix")
 set(ZELVARO_DATA_DIR "share" CACHE STRING "Folder for the desktop entry and icon, relative to the install prefix")
@@ -31,10 +68,6 @@ foreach(program IN LISTS _zelvaro_linked)
   ")
 endforeach()
 
-set(CPACK_PACKAGE_NAME zelvaro)
-set(CPACK_PACKAGE_VENDOR "Zelvaro")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows the car tuning stored in racing-game save files")
-set(CPACK_PACKAGE_CONTACT "${ZELVARO_CONTACT_ADDRESS}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,18 +1,126 @@
 #include "decoder/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <climits>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zelvaro {
 
-FileHandle openFile(const std::filesystem::path& path, const char* mode)
+namespace {
+
+class FileCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "zelvaro.file"; }
+    std::string message(int value) const override
+    {
+        switch (static_cast<FileErrc>(value)) {
+        case FileErrc::not_regular_file:
+            return "not a regular file";
+        }
+        return "unknown error";
+    }
+};
+
+std::error_code isDirectory()
 {
+    return std::make_error_code(std::errc::is_a_directory);
+}
+
 #ifdef _WIN32
-    const std::wstring wideMode(mode, mode + std::strlen(mode));
-    return FileHandle(_wfopen(path.c_str(), wideMode.c_str()));
+
+// Windows' C runtime refuses a folder with EACCES; say what it is.
+std::error_code openError(const std::filesystem::path& path)
+{
+    const std::error_code error = lastError();
+    std::error_code ignored;
+    if (error == std::errc::permission_denied && std::filesystem::is_directory(path, ignored))
+        return isDirectory();
+    return error;
+}
+
+ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+{
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0)
+        return {0, lastError()};
+    if ((status.st_mode & _S_IFMT) == _S_IFDIR)
+        return {0, isDirectory()};
+    if ((status.st_mode & _S_IFMT) != _S_IFREG)
+        return {0, FileErrc::not_regular_file};
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0)
+        return {0, lastError()};
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(buffer.size() - done, INT_MAX));
+        const int n = _read(fd, buffer.data() + done, chunk);
+        if (n < 0)
+            return {done, lastError()};
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return {done, {}};
+}
+
 #else
-    return FileHandle(std::fopen(path.c_str(), mode));
+
+std::error_code openError(const std::filesystem::path& path)
+{
+    const std::error_code error = lastError();
+    // A socket cannot be opened at all; call it what it is.
+    struct stat status;
+    if (error == std::errc::no_such_device_or_address && ::stat(path.c_str(), &status) == 0 &&
+        !S_ISREG(status.st_mode))
+        return FileErrc::not_regular_file;
+    return error;
+}
+
+ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return {0, lastError()};
+    if (S_ISDIR(status.st_mode))
+        return {0, isDirectory()};
+    if (!S_ISREG(status.st_mode))
+        return {0, FileErrc::not_regular_file};
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {done, lastError()};
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return {done, {}};
+}
+
 #endif
+
+}  // namespace
+
+const std::error_category& fileCategory()
+{
+    static const FileCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileErrc e)
+{
+    return {static_cast<int>(e), fileCategory()};
 }
 
 std::error_code lastError()
@@ -22,35 +130,55 @@ std::error_code lastError()
 
 std::string FileError::message() const
 {
-    return path.string() + ": " + code.message();
+    return pathText(path) + ": " + code.message();
 }
 
-ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset,
-                  std::span<std::uint8_t> buffer)
+ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
     errno = 0;
-    FileHandle file = openFile(path, "rb");
-    if (!file)
-        return {0, lastError()};
-    // Unbuffered: the stream then reads straight into our buffer, one read call.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    if (offset != 0 && std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-        return {0, lastError()};
-    errno = 0;
-    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (count < buffer.size() && std::ferror(file.get()))
-        return {count, lastError()};
-    return {count, {}};
+#ifdef _WIN32
+    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    // Non-blocking, so that opening a FIFO does not wait for a writer; fstat then refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+#endif
+    if (fd < 0)
+        return {0, openError(path)};
+    const ReadResult result = readOpen(fd, offset, buffer);
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+    return result;
 }
 
-std::filesystem::path joinInFolder(const std::filesystem::path& folder,
-                                   const std::filesystem::path& name)
+std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)
 {
     std::filesystem::path base = folder;
     // "dir//" has an empty file name and a parent "dir"; a root has no relative part.
     while (!base.has_filename() && base.has_relative_path())
         base = base.parent_path();
     return base / name;
+}
+
+std::filesystem::path pathFromUtf8(std::string_view text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(std::string(text));
+#endif
+}
+
+std::string pathText(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.native();
+#endif
 }
 
 }  // namespace zelvaro

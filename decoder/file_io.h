@@ -2,17 +2,25 @@
 
 // Read-only file access for the decoder and the table tools. Nothing here
 // creates or changes a file: a missing file is an error, never made empty.
+// Only regular files are read, and nothing waits on a file: a FIFO, socket or
+// device is refused without blocking.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zelvaro {
+
+// Failures of our own that the system has no code for.
+enum class FileErrc {
+    not_regular_file = 1,  // a FIFO, socket or device where a file is expected
+};
+const std::error_category& fileCategory();
+std::error_code make_error_code(FileErrc e);
 
 // A file that could not be read or written, and the system's reason.
 struct FileError {
@@ -23,14 +31,6 @@ struct FileError {
     std::string message() const;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens `path` with a C stdio mode ("rb", "wbx"); null on failure, with errno set.
-FileHandle openFile(const std::filesystem::path& path, const char* mode);
-
 // errno as an error code; never success, even where a C library leaves errno at 0.
 std::error_code lastError();
 
@@ -39,14 +39,24 @@ struct ReadResult {
     std::error_code error;   // set when the file could not be opened or read
 };
 
-// Opens `path`, reads up to buffer.size() bytes from `offset` in one read and
-// closes it. A file that ends before the buffer is full is not an error.
-ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset,
-                  std::span<std::uint8_t> buffer);
+// Opens `path`, reads up to buffer.size() bytes from `offset` and closes it.
+// A file that ends before the buffer is full is not an error; a folder is
+// "Is a directory" on every platform.
+ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
 // `folder` joined with `name`, without a doubled separator when the folder
 // already ends in one.
-std::filesystem::path joinInFolder(const std::filesystem::path& folder,
-                                   const std::filesystem::path& name);
+std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name);
+
+// A path from text in UTF-8 (arguments, settings). On POSIX the bytes are the
+// name as they stand, valid UTF-8 or not; on Windows they become UTF-16.
+std::filesystem::path pathFromUtf8(std::string_view text);
+
+// A path as text for people and for output: on POSIX the name's bytes as they
+// stand, on Windows UTF-8. Never passes through a code page.
+std::string pathText(const std::filesystem::path& path);
 
 }  // namespace zelvaro
+
+template <>
+struct std::is_error_code_enum<zelvaro::FileErrc> : std::true_type {};

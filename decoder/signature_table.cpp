@@ -70,9 +70,9 @@ std::string describeMissing(const TuningParameter& parameter, const SettingOutco
     case SettingStatus::notInTable:
         return "not found in " + table;
     case SettingStatus::tableMissing:
-        return "table " + table + " is missing from " + outcome.table.parent_path().string();
+        return "table " + table + " is missing from " + pathText(outcome.table.parent_path());
     case SettingStatus::tableUnreadable:
-        return "table " + table + " in " + outcome.table.parent_path().string() + " could not be read: " +
+        return "table " + table + " in " + pathText(outcome.table.parent_path()) + " could not be read: " +
                outcome.error.message();
     case SettingStatus::codeIncomplete:
         return "the game file ends before this code (offset " + std::to_string(parameter.codeOffset) + ")";

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "decoder/file_io.h"
 #include "tools/sample_names.h"
 
 namespace zelvaro::demo {
@@ -105,7 +106,7 @@ void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error("cannot write " + pathText(path));
 }
 
 void writeTables(const std::filesystem::path& folder, const TableSet& tables)

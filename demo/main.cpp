@@ -1,8 +1,11 @@
 // Writes Zelvaro's synthetic demo data set.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
+#include "decoder/file_io.h"
+#include "decoder/program.h"
 #include "decoder/tuning_parameter.h"
 #include "demo/demo_data.h"
 
@@ -16,7 +19,14 @@ int main(int argc, char** argv)
     app.add_option("--samples", samples, "Folder for the samples of one parameter (01.rp3 ...)");
     app.add_option("--parameter", parameter, "Parameter of the samples")->capture_default_str();
     app.add_option("--seed", seed, "Seed of the random codes")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> args = zelvaro::programArguments(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
 
     const auto* p = zelvaro::findParameter(parameter);
     if (!p) {
@@ -26,11 +36,11 @@ int main(int argc, char** argv)
     try {
         const auto set = zelvaro::demo::makeTables(seed);
         if (!tables.empty())
-            zelvaro::demo::writeTables(tables, set);
+            zelvaro::demo::writeTables(zelvaro::pathFromUtf8(tables), set);
         if (!games.empty())
-            zelvaro::demo::writeDemoGames(games, set);
+            zelvaro::demo::writeDemoGames(zelvaro::pathFromUtf8(games), set);
         if (!samples.empty())
-            zelvaro::demo::writeSamples(samples, set, *p);
+            zelvaro::demo::writeSamples(zelvaro::pathFromUtf8(samples), set, *p);
     } catch (const std::exception& e) {
         std::cerr << "zelvaro-demo: " << e.what() << '\n';
         return 1;

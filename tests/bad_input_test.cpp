@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using demo::Bytes;
 using testing::TempDir;
 
-const fs::path kCli = ZELVARO_CLI_PATH;
+const fs::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
 const demo::Settings kSettings{-100, -38, 0, 2, 98, 100, 100};
 
 struct Scene {

@@ -13,7 +13,7 @@ namespace {
 using testing::runProgram;
 using testing::TempDir;
 
-const std::filesystem::path kCli = ZELVARO_CLI_PATH;
+const std::filesystem::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
 
 std::vector<nlohmann::json> jsonLines(const std::string& out)
 {

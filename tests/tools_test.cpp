@@ -243,7 +243,7 @@ TEST(ReplaceFileTest, WholeOrNotAtAll)
 
 // ---- the command line --------------------------------------------------
 
-const std::filesystem::path kCli = ZELVARO_CLI_PATH;
+const std::filesystem::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
 
 TEST(CliTableTest, BuildThenDumpAnyParameter)
 {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/file_io.h"
 #include "decoder/tuning_parameter.h"
 
 namespace zelvaro {
@@ -25,7 +26,7 @@ struct ToolError {
     std::filesystem::path path;
     std::string reason;
 
-    std::string message() const { return path.string() + ": " + reason; }
+    std::string message() const { return pathText(path) + ": " + reason; }
 };
 
 struct ToolOutcome {

@@ -1,15 +1,96 @@
 #include "support/run_program.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace zelvaro::testing {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// One argument quoted so that CommandLineToArgvW gives it back as it was.
+void appendQuoted(std::wstring& line, const std::wstring& arg)
+{
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workingDir)
+{
+    TempDir capture;
+    const auto outFile = capture / "out", errFile = capture / "err";
+    std::wstring line;
+    appendQuoted(line, program.wstring());
+    for (const auto& a : args) {
+        line += L' ';
+        appendQuoted(line, wide(a));
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
+    CloseHandle(startup.hStdInput);
+    CloseHandle(startup.hStdOutput);
+    CloseHandle(startup.hStdError);
+    if (!started)
+        throw std::runtime_error("cannot start " + program.string());
+
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ProgramRun run;
+    run.exitCode = static_cast<int>(code);
+    run.out = readText(outFile);
+    run.err = readText(errFile);
+    return run;
+}
+
+#else
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& workingDir)
@@ -46,6 +127,19 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     run.out = readText(outFile);
     run.err = readText(errFile);
     return run;
+}
+
+#endif
+
+std::filesystem::path siblingProgram(const std::string& name)
+{
+#ifdef _WIN32
+    wchar_t buffer[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
+    return std::filesystem::path(std::wstring(buffer, n)).parent_path() / (name + ".exe");
+#else
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+#endif
 }
 
 }  // namespace zelvaro::testing

@@ -16,4 +16,9 @@ struct ProgramRun {
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& workingDir = {});
 
+// The program `name` in the folder of the running test (".exe" added on Windows):
+// the build puts every executable in one folder, and a copy of the tests takes
+// the programs it runs along.
+std::filesystem::path siblingProgram(const std::string& name);
+
 }  // namespace zelvaro::testing

@@ -1,0 +1,23 @@
+#pragma once
+
+// What a command-line program asks of its platform, the same way on each.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zelvaro {
+
+// The folder that holds this program's executable; the tables lie there by default.
+std::filesystem::path programFolder(const char* argv0);
+
+// The program's arguments, without its name, as UTF-8 (on POSIX as the bytes
+// they are). On Windows they are taken wide, so that no letter outside the
+// code page is lost or changed; make paths of them with pathFromUtf8.
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// Standard output and error pass our bytes as they are: on Windows no line
+// end is added to or changed, so the output is byte for byte the Linux one.
+void useBinaryStandardStreams();
+
+}  // namespace zelvaro
