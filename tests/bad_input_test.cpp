@@ -2,6 +2,8 @@
 // message, and no file is created or changed anywhere.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <nlohmann/json.hpp>
 
 #include "demo/demo_data.h"
@@ -32,7 +34,7 @@ struct Scene {
 
 struct GameCase {
     const char* name;
-    fs::path (*make)(Scene&);  // the path to decode
+    fs::path (*make)(Scene&);  // the path to decode; empty where this platform cannot make the case
     int exitCode;
     const char* expect;  // in the JSON line: a setting list ("engine=-100,tires=null") or "error=<text>";
                          // "" for no line at all
@@ -79,6 +81,8 @@ TEST(BadInputTest, GameFiles)
          "engine=-100,brakes=-38,tires=100"},
         {"symbolic link to a game file",
          [](Scene& s) {
+             if (!testing::symlinksWork())
+                 return fs::path();
              const auto target = s.game("real.rp3");
              fs::create_symlink(target, s.games / "link.rp3");
              return s.games / "link.rp3";
@@ -86,6 +90,8 @@ TEST(BadInputTest, GameFiles)
          0, "steering=0,gears=2,suspen=98"},
         {"dangling link",
          [](Scene& s) {
+             if (!testing::symlinksWork())
+                 return fs::path();
              fs::create_symlink(s.games / "gone.rp3", s.games / "dangling.rp3");
              return s.games / "dangling.rp3";
          },
@@ -101,6 +107,10 @@ TEST(BadInputTest, GameFiles)
     for (const auto& c : cases) {
         Scene scene;
         const fs::path path = c.make(scene);
+        if (path.empty()) {
+            std::cout << "skipped " << c.name << ": " << testing::kNoSymlinks << '\n';
+            continue;
+        }
         const auto tablesBefore = testing::snapshot(scene.tables.path());
         const auto gamesBefore = testing::snapshot(scene.games.path());
         int exitCode = -1;

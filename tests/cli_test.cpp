@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "decoder/file_io.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -81,15 +84,46 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
     for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3"})
         demo::writeFile(dir / name, bytes);
     std::filesystem::create_directory(dir / "sub.rp3");
-    std::filesystem::create_symlink(dir / "gone", dir / "dangling.rp3");
+    const bool links = testing::symlinksWork();
+    if (links)
+        std::filesystem::create_symlink(dir / "gone", dir / "dangling.rp3");
+    else
+        std::cout << "no dangling link in the folder: " << testing::kNoSymlinks << '\n';
     const auto run = decode({"--json", dir.path().string()});
-    EXPECT_EQ(run.exitCode, 1) << "the dangling link cannot be read";
+    EXPECT_EQ(run.exitCode, links ? 1 : 0) << "the dangling link cannot be read";
     std::vector<std::string> files;
     for (const auto& line : jsonLines(run.out))
         files.push_back(line["file"]);
-    EXPECT_EQ(files, (std::vector<std::string>{(dir / "A.RP3").string(), (dir / "b.rp3").string(),
-                                               (dir / "c.Rp3").string(), (dir / "dangling.rp3").string()}));
-    EXPECT_NE(run.err.find("dangling.rp3: No such file or directory"), std::string::npos) << run.err;
+    std::vector<std::string> expected{(dir / "A.RP3").string(), (dir / "b.rp3").string(), (dir / "c.Rp3").string()};
+    if (links)
+        expected.push_back((dir / "dangling.rp3").string());
+    EXPECT_EQ(files, expected);
+    if (links) {
+        EXPECT_NE(run.err.find("dangling.rp3: No such file or directory"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliDecodeTest, NamesOutsideTheCodePageArriveWhole)
+{
+    // Polish letters and an en dash: outside the code page of a Western
+    // Windows, so they survive only as wide arguments.
+    TempDir root;
+    const auto folder = root / pathFromUtf8("Tabele – Łódź");
+    std::filesystem::create_directory(folder);
+    demo::writeTables(folder, set);
+    const auto game = games / pathFromUtf8("Łódź żółć 3.rp3");
+    std::filesystem::copy_file(games / "Monza qualifying.rp3", game);
+
+    auto run = runProgram(kCli, {"decode", "--json", "--tables", pathText(folder), pathText(game)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0]["file"], pathText(game));
+    EXPECT_EQ(lines[0]["settings"]["engine"], -38);
+    EXPECT_EQ(lines[0]["settings"]["tires"], -60);
+
+    run = runProgram(kCli, {"decode", "--tables", pathText(folder), pathText(game)});
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), pathText(game));
 }
 
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
@@ -139,9 +173,9 @@ TEST_F(CliDecodeTest, UnreadableFilesAndTablesExitOne)
 TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
 {
     TempDir program;
-    std::filesystem::copy_file(kCli, program / "zelvaro-cli");
+    std::filesystem::copy_file(kCli, program / kCli.filename());
     demo::writeTables(program.path(), set);
-    const auto run = runProgram(program / "zelvaro-cli", {"decode", "--json", (games / "Street race.rp3").string()},
+    const auto run = runProgram(program / kCli.filename(), {"decode", "--json", (games / "Street race.rp3").string()},
                                 games.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(jsonLines(run.out).at(0)["settings"]["tires"], 100);

@@ -157,13 +157,14 @@ TEST(CodeBlockTest, EveryTruncatedPrefixKeepsOnlyWholeCodes)
 
 TEST(JoinInFolderTest, NoDoubledSeparator)
 {
+    // The folder as it should stand before the platform's own separator.
     const std::pair<const char*, const char*> cases[] = {
-        {"/opt/zelvaro", "/opt/zelvaro/engine.sig"}, {"/opt/zelvaro/", "/opt/zelvaro/engine.sig"},
-        {"/opt/zelvaro//", "/opt/zelvaro/engine.sig"}, {"/", "/engine.sig"},
-        {"", "engine.sig"},                            {"tables/", "tables/engine.sig"},
+        {"/opt/zelvaro", "/opt/zelvaro"}, {"/opt/zelvaro/", "/opt/zelvaro"}, {"/opt/zelvaro//", "/opt/zelvaro"},
+        {"/", "/"},                       {"", ""},                          {"tables/", "tables"},
     };
-    for (const auto& [folder, joined] : cases)
-        EXPECT_EQ(joinInFolder(folder, "engine.sig").string(), joined) << "folder '" << folder << "'";
+    for (const auto& [folder, trimmed] : cases)
+        EXPECT_EQ(joinInFolder(folder, "engine.sig").native(), (std::filesystem::path(trimmed) / "engine.sig").native())
+            << "folder '" << folder << "'";
 }
 
 // ---- tables and game files on disk ----------------------------------------
@@ -327,7 +328,8 @@ TEST_F(DecodeFilesTest, BytesOutsideTheBlockAreIgnored)
 TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
 {
     std::filesystem::create_directory(games / "folder.rp3");
-    std::filesystem::create_symlink(games / "gone.rp3", games / "dangling.rp3");
+    if (testing::symlinksWork())  // else the name is merely missing
+        std::filesystem::create_symlink(games / "gone.rp3", games / "dangling.rp3");
     const std::pair<std::filesystem::path, std::errc> cases[] = {
         {games / "missing.rp3", std::errc::no_such_file_or_directory},
         {games / "folder.rp3", std::errc::is_a_directory},

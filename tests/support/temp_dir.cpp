@@ -90,4 +90,15 @@ bool permissionsApply()
 #endif
 }
 
+bool symlinksWork()
+{
+    static const bool work = [] {
+        TempDir dir;
+        std::error_code error;
+        std::filesystem::create_symlink(dir / "target", dir / "link", error);
+        return !error;
+    }();
+    return work;
+}
+
 }  // namespace zelvaro::testing

@@ -37,4 +37,9 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 // Whether permission bits stop this process (they do not for root).
 bool permissionsApply();
 
+// Whether this platform makes symbolic links: Windows asks for a privilege
+// that a user may lack, and wine has none.
+bool symlinksWork();
+inline constexpr const char* kNoSymlinks = "this platform makes no symbolic links here";
+
 }  // namespace zelvaro::testing

@@ -13,9 +13,17 @@
 
 namespace {
 
+// A path as the lists hold it: Qt's form, with "/" on every platform.
 QString qpath(const std::filesystem::path& p)
 {
-    return fromFsPath(p);
+    return QDir::fromNativeSeparators(fromFsPath(p));
+}
+
+// The root of the volume that holds the system's temporary folder and the
+// tests' folders: "/" or "C:/".
+QString root()
+{
+    return QDir::rootPath();
 }
 
 QStringList texts(const QListWidget* list)
@@ -38,9 +46,12 @@ private slots:
         for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3", "a.rp3.bak", "Ölring Süd.rp3"})
             zelvaro::testing::writeText(dir / toFsPath(QString::fromUtf8(name)), "x");
         std::filesystem::create_directory(dir / "folder.rp3");
-        std::filesystem::create_symlink(dir / "b.rp3", dir / "link.rp3");
-        QCOMPARE(listGameFiles(qpath(dir.path())),
-                 (QStringList{"A.RP3", "b.rp3", "c.Rp3", "link.rp3", QString::fromUtf8("Ölring Süd.rp3")}));
+        QStringList expected{"A.RP3", "b.rp3", "c.Rp3", QString::fromUtf8("Ölring Süd.rp3")};
+        if (zelvaro::testing::symlinksWork()) {
+            std::filesystem::create_symlink(dir / "b.rp3", dir / "link.rp3");
+            expected.insert(3, "link.rp3");
+        }
+        QCOMPARE(listGameFiles(qpath(dir.path())), expected);
         QCOMPARE(listGameFiles(qpath(dir / "missing")), QStringList{});
     }
 
@@ -63,8 +74,8 @@ private slots:
         auto* dirs = f.find<DirectoryList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));
         const QStringList shown = texts(dirs);
-        const QStringList parts = qpath(f.games.path()).split('/', Qt::SkipEmptyParts);
-        QCOMPARE(shown.first(), QString("/"));
+        const QStringList parts = qpath(f.games.path()).mid(root().size()).split('/', Qt::SkipEmptyParts);
+        QCOMPARE(shown.first(), QDir::toNativeSeparators(root()));
         QCOMPARE(shown.mid(1, parts.size()), parts);
         QCOMPARE(shown.mid(1 + parts.size()), (QStringList{"Alpha", "zeta"}));
         QCOMPARE(dirs->currentItem()->text().trimmed(), parts.last());
@@ -88,7 +99,7 @@ private slots:
 
         // And up again through an ancestor.
         emit dirs->itemDoubleClicked(dirs->item(0));
-        QCOMPARE(dirs->path(), QString("/"));
+        QCOMPARE(dirs->path(), root());
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
 
@@ -105,7 +116,7 @@ private slots:
         emit dirs->itemDoubleClicked(dirs->findItems("gone", Qt::MatchEndsWith).front());
         QCOMPARE(dirs->path(), qpath(f.games.path()));
         QCOMPARE(f.messages.messages.size(), 1);
-        QVERIFY(f.messages.messages.front().text.contains(qpath(f.games / "gone")));
+        QVERIFY(f.messages.messages.front().text.contains(fromFsPath(f.games / "gone")));
         QVERIFY(f.messages.messages.front().text.contains("No such file or directory"));
     }
 
@@ -138,7 +149,7 @@ private slots:
     {
         const auto volumes = listVolumes();
         QVERIFY(!volumes.empty());
-        QCOMPARE(volumes.front().root, QString("/"));
+        QCOMPARE(volumes.front().root, root());
         for (const auto& v : volumes) {
             const QStorageInfo info(v.root);
             for (const char* pseudo : {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup2"})
@@ -151,15 +162,15 @@ private slots:
         zelvaro::testing::TempDir other;
         std::filesystem::create_directories(other / "deep" / "er");
         const QString otherRoot = qpath(other.path());
-        DriveList drives(nullptr, {{"/"}, {otherRoot}});
-        QCOMPARE(drives.currentDirectory(), QString("/"));
-        drives.followDirectory("/usr");
-        QCOMPARE(drives.drive(), QString("/"));
+        DriveList drives(nullptr, {{root()}, {otherRoot}});
+        QCOMPARE(drives.currentDirectory(), root());
+        drives.followDirectory(root() + "usr");
+        QCOMPARE(drives.drive(), root());
         drives.followDirectory(otherRoot + "/deep/er");
         QCOMPARE(drives.drive(), otherRoot);
         QCOMPARE(drives.currentDirectory(), otherRoot + "/deep/er");
         drives.setCurrentIndex(0);
-        QCOMPARE(drives.currentDirectory(), QString("/usr"));
+        QCOMPARE(drives.currentDirectory(), root() + "usr");
         QCOMPARE(drives.volumeIndexOf(otherRoot + "x"), 0);  // a sibling with a longer name is not inside
     }
 
@@ -168,13 +179,13 @@ private slots:
         WindowFixture f;
         auto* drives = f.find<QComboBox>("Drive1");
         auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(!dirs->setPath("/"));
-        const int root = drives->findData("/");
-        QVERIFY(root >= 0);
-        drives->setCurrentIndex(root);
-        emit drives->activated(root);
-        QCOMPARE(dirs->path(), QString("/"));  // the last directory visited on that volume
-        QCOMPARE(f.find<FileList>("File1")->path(), QString("/"));
+        QVERIFY(!dirs->setPath(root()));
+        const int index = drives->findData(root());
+        QVERIFY(index >= 0);
+        drives->setCurrentIndex(index);
+        emit drives->activated(index);
+        QCOMPARE(dirs->path(), root());  // the last directory visited on that volume
+        QCOMPARE(f.find<FileList>("File1")->path(), root());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "window/directory_list.h"
+#include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"
 
@@ -208,11 +209,13 @@ private slots:
         const auto monza = f->games / "Monza qualifying.rp3";
         const QStringList words = setup.split(' ');
         QString chosen = "Monza qualifying.rp3";
+        if ((setup == "link" || setup == "dangling") && !zelvaro::testing::symlinksWork())
+            QSKIP(zelvaro::testing::kNoSymlinks);
         if (words[0] == "game") {
             std::filesystem::resize_file(monza, words[1].toULongLong());
         } else if (setup == "name") {
             chosen = QString::fromUtf8("Ölring – Süd 2.rp3");
-            std::filesystem::rename(monza, f->games / chosen.toStdString());
+            std::filesystem::rename(monza, f->games / toFsPath(chosen));
         } else if (setup == "link") {
             chosen = "link.rp3";
             std::filesystem::create_symlink(monza, f->games / "link.rp3");
