@@ -25,6 +25,7 @@ if(WIN32)
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zelvaro")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Zelvaro")
   set(CPACK_PACKAGE_EXECUTABLES "zelvaro;Zelvaro")
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
   set(CPACK_NSIS_PACKAGE_NAME "Zelvaro ${PROJECT_VERSION}")
   set(CPACK_NSIS_DISPLAY_NAME "Zelvaro")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -34,7 +35,12 @@ if(WIN32)
   set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in the program folder")
   # Said in the installer's log too, and so also by a silent install's log.
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "DetailPrint 'Put the seven tables in the program folder: $INSTDIR'")
+  # CPack's uninstaller removes Software\VENDOR\KEY but leaves the vendor's key;
+  # both are ours alone. The start-menu folder it needs is read before this.
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # A 64-bit installer for a 64-bit program: it needs no 32-bit layer to run.
+  set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/cmake/makensis-amd64)
   include(CPack)
   return()
 endif()

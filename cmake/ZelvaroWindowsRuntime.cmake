@@ -4,13 +4,19 @@
 # tests run from the build tree as they do from an installed folder.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
+# The compiler's runtime DLLs carry their symbols; a stripped copy ships.
 function(_zelvaro_mingw_dll name out)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
     message(FATAL_ERROR "MinGW runtime ${name} not found")
   endif()
-  set(${out} ${path} PARENT_SCOPE)
+  set(stripped ${PROJECT_BINARY_DIR}/mingw-runtime/${name})
+  if(NOT EXISTS ${stripped} OR ${path} IS_NEWER_THAN ${stripped})
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/mingw-runtime)
+    execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${path} COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(${out} ${stripped} PARENT_SCOPE)
 endfunction()
 
 set(ZELVARO_WINDOWS_RUNTIME_DLLS $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)

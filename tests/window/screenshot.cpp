@@ -34,6 +34,10 @@ int main(int argc, char** argv)
     SilentSink messages;
     Form1 form(toFsPath(QString::fromLocal8Bit(argv[1])), toFsPath(QDir::homePath()) / "zelvaro", messages);
     form.show();
+    // Selections show in their active colours only in an active window.
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form, 2000))
+        std::fprintf(stderr, "the window is not active: its selection shows in inactive colours\n");
     auto* files = form.findChild<QListWidget*>("File1");
     const auto found = files->findItems(QString::fromLocal8Bit(argv[3]), Qt::MatchExactly);
     if (found.isEmpty()) {
