@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <iomanip>
+#include <cstdint>
 #include <ostream>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "decoder/game_file.h"
@@ -29,25 +32,58 @@ std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std:
             targets.push_back({path, std::nullopt});
             continue;
         }
-        std::vector<std::filesystem::path> found;
-        for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-            // An entry that cannot be looked at (a dangling link) is listed, and its decode says why.
-            std::error_code ignored;
-            if (isGameFileName(it->path()) && !it->is_directory(ignored))
-                found.push_back(it->path());
-        }
-        if (error) {
-            targets.push_back({path, FileError{path, error}});
+        GameFolderListing listing = listGameFolder(path);
+        if (listing.error) {
+            targets.push_back({path, listing.error});
             continue;
         }
-        if (found.empty())
+        for (const auto& special : listing.passedOver)
+            warnings.push_back(pathText(special) + ": " + make_error_code(FileErrc::not_regular_file).message() + ", passed over");
+        if (listing.files.empty())
             warnings.push_back(pathText(path) + ": a folder with no .rp3 files");
-        // Plain string order: path::compare walks components and is far slower.
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
-        for (auto& f : found)
+        for (auto& f : listing.files)
             targets.push_back({std::move(f), std::nullopt});
     }
     return targets;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
+            return false;
+        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next >> 6) != 0x2)
+                return false;
+            point = point << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
+        constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+std::string base64(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
 }
 
 std::string jsonText(const Json& j)
@@ -97,7 +133,19 @@ public:
             }
             j["missing"] = std::move(missing);
         }
-        out << jsonText(j) << '\n';
+        const std::string name = j["file"];
+        if (isValidUtf8(name)) {
+            out << jsonText(j) << '\n';
+            return;
+        }
+        // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
+        Json exact = Json::object();
+        for (auto& [key, value] : j.items()) {
+            exact[key] = value;
+            if (key == "file")
+                exact["file_bytes"] = base64(name);
+        }
+        out << jsonText(exact) << '\n';
     }
 
 private:
@@ -130,6 +178,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     JsonPrinter json;
     std::vector<std::string> warnings;
     const auto targets = expand(options.paths, warnings);
+    std::array<bool, kParameterCount> reportedShort{};
     for (const auto& w : warnings)
         err << "zelvaro-cli: " << w << '\n';
     for (const auto& target : targets) {
@@ -141,6 +190,15 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             if (!error)
                 reading = decodeCodeBlock(read.block, tables);
         }
+        for (std::size_t i = 0; !error && i < reading.rows.size(); ++i) {
+            // A code a damaged table cannot say is worth a word, once a table.
+            if (reading.rows[i].status == SettingStatus::notInShortTable && !reportedShort[i]) {
+                reportedShort[i] = true;
+                err << "zelvaro-cli: table " << pathText(tables[i].path) << " is damaged: it holds "
+                    << tables[i].table.entryCount() << " of " << kTuningParameters[i].entryCount << " entries\n";
+                status = 1;
+            }
+        }
         if (error) {
             err << "zelvaro-cli: " << error->message() << '\n';
             status = 1;
@@ -150,6 +208,8 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             json.print(out, target.path, shown, error ? &*error : nullptr);
         else
             printText(out, target.path, shown, error ? &*error : nullptr);
+        if (!out)
+            break;  // the caller says why; nothing more can be printed
     }
     return status;
 }

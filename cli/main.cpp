@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/decode_command.h"
+#include "cli/standard_output.h"
 #include "cli/table_commands.h"
 #include "decoder/file_io.h"
 #include "decoder/program.h"
@@ -22,12 +23,8 @@ std::vector<std::string> parameterKeys()
     return keys;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv, std::ostream& stdOut)
 {
-    std::ios::sync_with_stdio(false);
-    zelvaro::useBinaryStandardStreams();
     CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
     app.set_version_flag("--version", std::string("zelvaro-cli ") + ZELVARO_VERSION);
     app.require_subcommand(1);
@@ -56,13 +53,13 @@ int main(int argc, char** argv)
         std::reverse(args.begin(), args.end());
         app.parse(args);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return app.exit(e, stdOut, std::cerr);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return app.exit(e, stdOut, std::cerr);
     } catch (const CLI::Success& e) {
-        return app.exit(e);
+        return app.exit(e, stdOut, std::cerr);
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        app.exit(e, stdOut, std::cerr);
         std::cerr << "\n" << app.help();
         return kUsageError;
     }
@@ -71,14 +68,37 @@ int main(int argc, char** argv)
         decode.tableFolder = tables.empty() ? zelvaro::programFolder(argv[0]) : zelvaro::pathFromUtf8(tables);
         for (const auto& path : paths)
             decode.paths.push_back(zelvaro::pathFromUtf8(path));
-        return zelvaro::cli::runDecode(decode, std::cout, std::cerr);
+        return zelvaro::cli::runDecode(decode, stdOut, std::cerr);
     }
     const auto outFile = out.empty() ? std::nullopt : std::optional(zelvaro::pathFromUtf8(out));
     if (*build)
         return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(folder), outFile,
-                                           std::cout, std::cerr);
+                                           stdOut, std::cerr);
     if (*dump)
         return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(table), outFile,
-                                          std::cout, std::cerr);
+                                          stdOut, std::cerr);
     return kUsageError;
+}
+
+// The command's status, or 1 when its output could not be written. A reader
+// that has gone (`| head -1`) ends the output quietly.
+int finish(int status, std::ostream& out, const zelvaro::cli::StandardOutput& buffer)
+{
+    out.flush();
+    if (!buffer.error() || buffer.readerGone())
+        return status;
+    std::cerr << "zelvaro-cli: write error: " << buffer.error().message() << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    zelvaro::useBinaryStandardStreams();
+    zelvaro::cli::StandardOutput buffer;
+    std::ostream out(&buffer);
+    const int status = run(argc, argv, out);
+    return finish(status, out, buffer);
 }

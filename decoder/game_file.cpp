@@ -1,6 +1,7 @@
 #include "decoder/game_file.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zelvaro {
 
@@ -43,6 +44,57 @@ bool isGameFileName(const std::filesystem::path& path)
         return false;
     const auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
     return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+}
+
+bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    using Unit = std::make_unsigned_t<std::filesystem::path::value_type>;
+    const auto& x = a.native();
+    const auto& y = b.native();
+    const auto folded = [](auto c) {
+        const auto u = static_cast<Unit>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
+    };
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+        if (folded(x[i]) != folded(y[i]))
+            return folded(x[i]) < folded(y[i]);
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](auto c, auto d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
+}
+
+GameFolderListing listGameFolder(const std::filesystem::path& folder)
+{
+    GameFolderListing listing;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!isGameFileName(it->path()))
+            continue;
+        std::error_code ignored;
+        // Links are followed; the type the listing gave is used where it is known.
+        switch (it->status(ignored).type()) {
+        case std::filesystem::file_type::directory:
+            break;
+        case std::filesystem::file_type::fifo:
+        case std::filesystem::file_type::socket:
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character:
+            listing.passedOver.push_back(it->path());
+            break;
+        default:
+            listing.files.push_back(it->path());
+        }
+    }
+    if (error) {
+        listing = {};
+        listing.error = FileError{folder, error};
+        return listing;
+    }
+    // Whole paths of one folder: comparing their native strings compares the names.
+    std::sort(listing.files.begin(), listing.files.end(), gameFileNameLess);
+    std::sort(listing.passedOver.begin(), listing.passedOver.end(), gameFileNameLess);
+    return listing;
 }
 
 DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::filesystem::path& tableFolder,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "decoder/file_io.h"
 #include "decoder/signature_table.h"
@@ -58,6 +59,22 @@ TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad
 
 // Whether a file name matches "*.rp3", without regard to case.
 bool isGameFileName(const std::filesystem::path& path);
+
+// The order in which game files are listed: by name without regard to ASCII
+// case, names that differ only in case by their bytes ("a.rp3" < "B.rp3" < "b.rp3").
+bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b);
+
+struct GameFolderListing {
+    std::vector<std::filesystem::path> files;       // in gameFileNameLess order
+    std::vector<std::filesystem::path> passedOver;  // ".rp3" entries that are FIFOs, sockets or devices
+    std::optional<FileError> error;                 // the folder could not be listed
+};
+
+// The ".rp3" entries of `folder` that are files or links: a dangling link is
+// listed, and reading it says why. Folders are left out, and special files,
+// which a read could block on, passed over. Reads names, and the type of those
+// entries whose name matches.
+GameFolderListing listGameFolder(const std::filesystem::path& folder);
 
 // Told each decoded row (order 1 ... 7, value) as soon as it is found.
 using SettingReceiver = std::function<void(int order, SettingValue value)>;

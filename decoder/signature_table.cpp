@@ -49,10 +49,21 @@ SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad&
         outcome.error = load.error;
     } else if ((outcome.value = load.table.lookUp(*code))) {
         outcome.status = SettingStatus::decoded;
+    } else if (load.table.parameter() && load.table.entryCount() < load.table.parameter()->entryCount) {
+        // A short table's entries still count; that it could not say is worth telling.
+        outcome.status = SettingStatus::notInShortTable;
+        outcome.table = load.path;
+        outcome.tableEntries = load.table.entryCount();
     } else {
         outcome.status = SettingStatus::notInTable;
     }
     return outcome;
+}
+
+bool isTableFault(const SettingOutcome& outcome)
+{
+    return outcome.status == SettingStatus::tableMissing || outcome.status == SettingStatus::tableUnreadable ||
+           outcome.status == SettingStatus::notInShortTable;
 }
 
 SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
@@ -69,6 +80,9 @@ std::string describeMissing(const TuningParameter& parameter, const SettingOutco
         return {};
     case SettingStatus::notInTable:
         return "not found in " + table;
+    case SettingStatus::notInShortTable:
+        return "not found in " + table + ", which holds " + std::to_string(outcome.tableEntries) + " of " +
+               std::to_string(parameter.entryCount) + " entries";
     case SettingStatus::tableMissing:
         return "table " + table + " is missing from " + pathText(outcome.table.parent_path());
     case SettingStatus::tableUnreadable:

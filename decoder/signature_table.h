@@ -50,6 +50,7 @@ private:
 enum class SettingStatus {
     decoded,
     notInTable,       // no entry of the table holds the code
+    notInShortTable,  // no entry holds it, and the table holds fewer entries than it should
     tableMissing,     // the table file does not exist
     tableUnreadable,  // the table exists but could not be read
     codeIncomplete,   // the game file ends before the row's code is wholly present
@@ -58,8 +59,9 @@ enum class SettingStatus {
 struct SettingOutcome {
     SettingStatus status = SettingStatus::codeIncomplete;
     std::optional<SettingValue> value;  // set exactly when decoded
-    std::filesystem::path table;        // the table that failed (missing or unreadable)
+    std::filesystem::path table;        // the table that failed (missing, unreadable or short)
     std::error_code error;              // the system's reason for that failure
+    int tableEntries = 0;               // entries a short table holds
 };
 
 // One table as read from its folder, for judging many codes against it.
@@ -72,6 +74,10 @@ struct TableLoad {
 // Reads the parameter's table from `tableFolder` in one read of at most tableBytes().
 TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesystem::path& tableFolder);
 
+// Whether the outcome tells of a table that is missing, unreadable or damaged
+// (short), rather than of the game file.
+bool isTableFault(const SettingOutcome& outcome);
+
 // The outcome of `code` against an already loaded table; a missing code is codeIncomplete.
 SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad& load);
 
@@ -81,6 +87,7 @@ SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode&
                              const std::filesystem::path& tableFolder);
 
 // Why a row has no value, for people: "not found in engine.sig",
+// "not found in aero.sig, which holds 25 of 101 entries",
 // "table engine.sig is missing from /opt/zelvaro". Empty when decoded.
 std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome);
 

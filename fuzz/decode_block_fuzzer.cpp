@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int k = 1; k <= table.entryCount() && !first; ++k)
             if (table.entry(k) == *block.codes[i])
                 first = k;
-        if (first == 0 ? (row.value || row.status != SettingStatus::notInTable)
+        const auto notFound =
+            table.entryCount() < p.entryCount ? SettingStatus::notInShortTable : SettingStatus::notInTable;
+        if (first == 0 ? (row.value || row.status != notFound)
                        : (row.value != p.valueOfEntry(first) || row.status != SettingStatus::decoded))
             std::abort();
         if (row.value && (*row.value < -100 || *row.value > 100))

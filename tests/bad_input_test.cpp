@@ -10,6 +10,10 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace zelvaro {
 namespace {
 
@@ -142,8 +146,10 @@ struct TableCase {
 TEST(BadInputTest, Tables)
 {
     const TableCase cases[] = {
-        {"0 bytes", 0, 0, "null", "not found in gears.sig"},
-        {"3 bytes", 3, 0, "null", "not found in gears.sig"},
+        {"0 bytes", 0, 1, "null", "not found in gears.sig, which holds 0 of 101 entries"},
+        {"3 bytes", 3, 1, "null", "not found in gears.sig, which holds 0 of 101 entries"},
+        {"100 bytes: the code's entry is cut off", 100, 1, "null", "which holds 25 of 101 entries"},
+        {"208 bytes: the code's entry is there", 208, 0, "2", ""},
         {"403 bytes", 403, 0, "2", ""},
         {"405 bytes", 405, 0, "2", ""},
         {"100,000 bytes", 100000, 0, "2", ""},
@@ -175,6 +181,71 @@ TEST(BadInputTest, Tables)
         EXPECT_EQ(testing::snapshot(scene.tables.path()), before) << c.name;
     }
 }
+
+#ifndef _WIN32
+// A FIFO, socket or device would block a read, or never end: none is read,
+// and each is named. Before, each of these runs hung.
+struct SpecialCase {
+    const char* name;
+    std::vector<std::string> (*args)(Scene&, const fs::path& special);  // the command, given a special file
+    const char* specialName;  // where the special file stands, in the games folder or ("@gears.sig") the tables'
+    int exitCode;
+    const char* err;  // in standard error, after the special file's path
+};
+
+TEST(BadInputTest, SpecialFilesAreNeverRead)
+{
+    const SpecialCase cases[] = {
+        {"FIFO as the game file",
+         [](Scene& s, const fs::path& f) {
+             return std::vector<std::string>{"decode", "--tables", s.tables.path().string(), f.string()};
+         },
+         "x.rp3", 1, ": not a regular file"},
+        {"FIFO in a folder of game files",
+         [](Scene& s, const fs::path&) {
+             s.game("a.rp3");
+             return std::vector<std::string>{"decode", "--tables", s.tables.path().string(), s.games.path().string()};
+         },
+         "x.rp3", 0, ": not a regular file, passed over"},
+        {"FIFO as a table",
+         [](Scene& s, const fs::path&) {
+             return std::vector<std::string>{"decode", "--tables", s.tables.path().string(), s.game("a.rp3").string()};
+         },
+         "@gears.sig", 1, ": not a regular file"},
+        {"FIFO as sample 50",
+         [](Scene& s, const fs::path&) {
+             return std::vector<std::string>{"build-table", "aero", s.games.path().string(), "--out",
+                                             (s.tables / "new.sig").string()};
+         },
+         "50.rp3", 1, ": cannot read sample: not a regular file"},
+        {"FIFO as the table to dump",
+         [](Scene&, const fs::path& f) {
+             return std::vector<std::string>{"dump-table", "aero", f.string()};
+         },
+         "aero.sig", 1, ": cannot read table: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        if (std::string_view(c.specialName) == "50.rp3")
+            demo::writeSamples(scene.games.path(), scene.set, *findParameter("aero"));
+        const std::string_view where = c.specialName;
+        const fs::path special =
+            where.starts_with('@') ? scene.tables / where.substr(1) : scene.games / c.specialName;
+        fs::remove(special);
+        ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+        const auto args = c.args(scene, special);
+        const auto run = testing::runProgram(kCli, args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(special.string() + c.err), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(fs::exists(scene.tables / "new.sig")) << c.name;
+    }
+    // A device is no game file either.
+    Scene scene;
+    const auto run = testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), "/dev/zero"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(run.out)["error"], "not a regular file");
+}
+#endif
 
 TEST(BadInputTest, UnreadableTablePermission)
 {

@@ -81,7 +81,8 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
 {
     TempDir dir;
     const auto bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 1);
-    for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3"})
+    // Byte order would put "B.rp3" before "a.rp3".
+    for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "B.rp3", "a.rp3", "notes.txt", "rp3"})
         demo::writeFile(dir / name, bytes);
     std::filesystem::create_directory(dir / "sub.rp3");
     const bool links = testing::symlinksWork();
@@ -94,7 +95,9 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
     std::vector<std::string> files;
     for (const auto& line : jsonLines(run.out))
         files.push_back(line["file"]);
-    std::vector<std::string> expected{(dir / "A.RP3").string(), (dir / "b.rp3").string(), (dir / "c.Rp3").string()};
+    std::vector<std::string> expected;
+    for (const char* name : {"A.RP3", "a.rp3", "B.rp3", "b.rp3", "c.Rp3"})
+        expected.push_back((dir / name).string());
     if (links)
         expected.push_back((dir / "dangling.rp3").string());
     EXPECT_EQ(files, expected);
@@ -125,6 +128,70 @@ TEST_F(CliDecodeTest, NamesOutsideTheCodePageArriveWhole)
     run = runProgram(kCli, {"decode", "--tables", pathText(folder), pathText(game)});
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), pathText(game));
 }
+
+#ifndef _WIN32
+std::string fromBase64(const std::string& text)
+{
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        group = group << 6 | static_cast<std::uint32_t>(digits.find(c));
+        if ((bits += 6) >= 8)
+            bytes += static_cast<char>((group >> (bits -= 8)) & 0xFF);
+    }
+    return bytes;
+}
+
+TEST_F(CliDecodeTest, NamesThatAreNotUtf8StayExact)
+{
+    const std::string name = "bad\xffname.rp3";
+    std::filesystem::copy_file(games / "Monza qualifying.rp3", games / name);
+    const auto run = decode({"--json", games.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    bool seen = false;
+    for (const auto& line : jsonLines(run.out)) {  // the parser insists on valid UTF-8
+        if (!line.contains("file_bytes"))
+            continue;
+        seen = true;
+        EXPECT_EQ(line["file"], (games / "bad\uFFFDname.rp3").string()) << line;
+        const std::string exact = fromBase64(line["file_bytes"]);
+        EXPECT_EQ(exact, (games / name).string());
+        EXPECT_EQ(decode({"--json", exact}).exitCode, 0) << "the exact name opens the file";
+        EXPECT_EQ(line["settings"]["engine"], -38);
+    }
+    EXPECT_TRUE(seen) << run.out;
+    EXPECT_EQ(jsonLines(decode({"--json", (games / "Baseline.rp3").string()}).out).at(0).count("file_bytes"), 0u);
+
+    const auto text = decode({(games / name).string()});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), (games / name).string()) << "text output has the raw bytes";
+}
+
+TEST_F(CliDecodeTest, WriteErrorsAreReported)
+{
+    TempDir samples;
+    demo::writeSamples(samples.path(), set, *findParameter("tires"));
+    const std::vector<std::string> commands[] = {
+        {"decode", "--tables", tables.path().string(), games.path().string()},
+        {"decode", "--json", "--tables", tables.path().string(), games.path().string()},
+        {"dump-table", "aero", (tables / "aero.sig").string()},
+        {"build-table", "tires", samples.path().string()},
+        {"--version"},
+    };
+    for (const auto& args : commands) {
+        const auto full = runProgram(kCli, args, {}, testing::StandardOutputTo::fullDevice);
+        EXPECT_EQ(full.exitCode, 1) << args[0];
+        EXPECT_EQ(full.err, "zelvaro-cli: write error: No space left on device\n") << args[0];
+        // A reader that has gone ends the output, quietly.
+        const auto closed = runProgram(kCli, args, {}, testing::StandardOutputTo::closedPipe);
+        EXPECT_EQ(closed.exitCode, 0) << args[0];
+        EXPECT_EQ(closed.err, "") << args[0];
+    }
+}
+#endif
 
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
 {

@@ -247,12 +247,13 @@ TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
     EXPECT_EQ(rows[0].table, tables / "engine.sig");
     EXPECT_EQ(rows[3].status, SettingStatus::tableUnreadable);
     EXPECT_EQ(rows[3].error, std::errc::is_a_directory);
-    EXPECT_EQ(rows[5].status, SettingStatus::notInTable);
+    EXPECT_EQ(rows[5].status, SettingStatus::notInShortTable);
+    EXPECT_TRUE(isTableFault(rows[5]));
     EXPECT_EQ(values(result), (demo::Settings{std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20}));
     EXPECT_EQ(testing::snapshot(tables.path()), before) << "a missing table must not be created";
 
     EXPECT_EQ(describeMissing(param("engine"), rows[0]), "table engine.sig is missing from " + tables.path().string());
-    EXPECT_EQ(describeMissing(param("aero"), rows[5]), "not found in aero.sig");
+    EXPECT_EQ(describeMissing(param("aero"), rows[5]), "not found in aero.sig, which holds 0 of 101 entries");
     EXPECT_NE(describeMissing(param("gears"), rows[3]).find("Is a directory"), std::string::npos);
 }
 
@@ -311,7 +312,8 @@ TEST_F(DecodeFilesTest, NoEarlierReadIsComparedAgain)
 
     const DecodeResult result = DecodeGameFile(games / "a.rp3", tables.path());
     EXPECT_EQ(result.reading.rows[0].value, SettingValue{0});
-    EXPECT_EQ(result.reading.rows[1].status, SettingStatus::notInTable);
+    EXPECT_EQ(result.reading.rows[1].status, SettingStatus::notInShortTable);
+    EXPECT_EQ(result.reading.rows[1].tableEntries, 100);
 }
 
 TEST_F(DecodeFilesTest, BytesOutsideTheBlockAreIgnored)

@@ -334,8 +334,7 @@ void Form1::command3Click()
             continue;
         const QString reason = sentence(zelvaro::describeMissing(p, outcome));
         row(p.order).markUndecoded(reason);
-        if (outcome.status == zelvaro::SettingStatus::tableMissing ||
-            outcome.status == zelvaro::SettingStatus::tableUnreadable)
+        if (zelvaro::isTableFault(outcome))
             failures << reason + '.';
         truncated = truncated || outcome.status == zelvaro::SettingStatus::codeIncomplete;
     }

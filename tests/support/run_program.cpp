@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,7 +53,7 @@ HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD dispos
 }  // namespace
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& workingDir)
+                      const std::filesystem::path& workingDir, StandardOutputTo output)
 {
     TempDir capture;
     const auto outFile = capture / "out", errFile = capture / "err";
@@ -63,6 +64,8 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
         appendQuoted(line, wide(a));
     }
 
+    if (output != StandardOutputTo::capture)
+        throw std::runtime_error("only captured output on Windows");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -93,14 +96,25 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
 #else
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& workingDir)
+                      const std::filesystem::path& workingDir, StandardOutputTo output)
 {
     TempDir capture;
     const auto outFile = capture / "out", errFile = capture / "err";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int pipeEnds[2] = {-1, -1};
+    if (output == StandardOutputTo::closedPipe) {
+        if (::pipe(pipeEnds) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        ::close(pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        // An ignored signal stays ignored in the new program: its writes fail with EPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+    } else {
+        const char* to = output == StandardOutputTo::fullDevice ? "/dev/full" : outFile.c_str();
+        posix_spawn_file_actions_addopen(&actions, 1, to, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string dir = workingDir.string();
@@ -117,6 +131,10 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+        std::signal(SIGPIPE, SIG_DFL);
+    }
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program.string());
 
@@ -124,7 +142,8 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     waitpid(pid, &status, 0);
     ProgramRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readText(outFile);
+    if (output == StandardOutputTo::capture)
+        run.out = readText(outFile);
     run.err = readText(errFile);
     return run;
 }

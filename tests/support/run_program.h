@@ -12,9 +12,17 @@ struct ProgramRun {
     std::string err;
 };
 
+// Where a program's standard output goes.
+enum class StandardOutputTo {
+    capture,     // into ProgramRun::out
+    fullDevice,  // /dev/full: every write fails with "No space left on device" (POSIX only)
+    closedPipe,  // a pipe whose reader has gone, with SIGPIPE ignored, as some callers run us (POSIX only)
+};
+
 // Runs `program` with `args` (no shell), waits for it and collects its output.
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& workingDir = {});
+                      const std::filesystem::path& workingDir = {},
+                      StandardOutputTo output = StandardOutputTo::capture);
 
 // The program `name` in the folder of the running test (".exe" added on Windows):
 // the build puts every executable in one folder, and a copy of the tests takes

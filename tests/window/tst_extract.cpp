@@ -194,8 +194,13 @@ private slots:
         QTest::newRow("link to a game file") << "link" << "" << monza;
         QTest::newRow("dangling link") << "dangling" << "No such file or directory" << none;
         QTest::newRow("2 GiB sparse game file") << "huge" << "" << monza;
-        QTest::newRow("0-byte table") << "table 0" << "" << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("3-byte table") << "table 3" << "" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("0-byte table") << "table 0" << "engine.sig, which holds 0 of 101 entries"
+                                      << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("3-byte table") << "table 3" << "engine.sig, which holds 0 of 101 entries"
+                                      << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("100-byte table without the code") << "table 100" << "which holds 25 of 101 entries"
+                                                         << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("128-byte table with the code") << "table 128" << "" << monza;
         QTest::newRow("403-byte table") << "table 403" << "" << monza;
         QTest::newRow("405-byte table") << "table 405" << "" << monza;
         QTest::newRow("100,000-byte table") << "table 100000" << "" << monza;
