@@ -81,8 +81,8 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
 {
     TempDir dir;
     const auto bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 1);
-    // Byte order would put "B.rp3" before "a.rp3".
-    for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "B.rp3", "a.rp3", "notes.txt", "rp3"})
+    // Byte order would put "Basel.rp3" before "a2.rp3".
+    for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "Basel.rp3", "a2.rp3", "notes.txt", "rp3"})
         demo::writeFile(dir / name, bytes);
     std::filesystem::create_directory(dir / "sub.rp3");
     const bool links = testing::symlinksWork();
@@ -96,7 +96,7 @@ TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
     for (const auto& line : jsonLines(run.out))
         files.push_back(line["file"]);
     std::vector<std::string> expected;
-    for (const char* name : {"A.RP3", "a.rp3", "B.rp3", "b.rp3", "c.Rp3"})
+    for (const char* name : {"A.RP3", "a2.rp3", "b.rp3", "Basel.rp3", "c.Rp3"})
         expected.push_back((dir / name).string());
     if (links)
         expected.push_back((dir / "dangling.rp3").string());

@@ -167,6 +167,18 @@ TEST(JoinInFolderTest, NoDoubledSeparator)
             << "folder '" << folder << "'";
 }
 
+TEST(GameFileNameOrderTest, CaseAsideThenBytes)
+{
+    // Each name comes before the next.
+    const char* order[] = {"A.RP3", "a.rp3", "a2.rp3", "B.rp3", "b.rp3", "Basel.rp3", "c.Rp3", "z.rp3",
+                           "\xc3\x96lring.rp3", "\xff" "bad.rp3"};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        EXPECT_TRUE(gameFileNameLess(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
+        EXPECT_FALSE(gameFileNameLess(order[i + 1], order[i])) << order[i + 1] << " < " << order[i];
+    }
+    EXPECT_FALSE(gameFileNameLess("a.rp3", "a.rp3"));
+}
+
 // ---- tables and game files on disk ----------------------------------------
 
 class DecodeFilesTest : public ::testing::Test {

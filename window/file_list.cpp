@@ -1,21 +1,13 @@
 #include "window/file_list.h"
 
-#include <filesystem>
-
 #include "decoder/game_file.h"
 #include "window/paths.h"
 
 QStringList listGameFiles(const QString& dir)
 {
     QStringList names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(toFsPath(dir), error), end; !error && it != end; it.increment(error)) {
-        // is_directory() uses the type the listing already gave; links are followed.
-        std::error_code ignored;
-        if (zelvaro::isGameFileName(it->path()) && !it->is_directory(ignored))
-            names.push_back(fromFsPath(it->path().filename()));
-    }
-    sortByName(names);
+    for (const auto& file : zelvaro::listGameFolder(toFsPath(dir)).files)
+        names << fromFsPath(file.filename());
     return names;
 }
 
@@ -25,15 +17,47 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
 }
 
+namespace {
+
+// Each row keeps the file system's own name beside the text it shows.
+constexpr int kNameRole = Qt::UserRole;
+
+QVariant nativeName(const std::filesystem::path& name)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(name.native());
+#else
+    return QByteArray::fromStdString(name.native());
+#endif
+}
+
+std::filesystem::path fromNativeName(const QVariant& name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(name.toString().toStdWString());
+#else
+    return std::filesystem::path(name.toByteArray().toStdString());
+#endif
+}
+
+}  // namespace
+
 void FileList::setPath(const QString& dir)
 {
     path_ = dir;
     clear();
-    addItems(listGameFiles(dir));
+    for (const auto& file : zelvaro::listGameFolder(toFsPath(dir)).files) {
+        auto* item = new QListWidgetItem(fromFsPath(file.filename()), this);
+        item->setData(kNameRole, nativeName(file.filename()));
+    }
 }
 
-QString FileList::selectedName() const
+std::optional<std::filesystem::path> FileList::selectedFile() const
 {
     const auto items = selectedItems();
-    return items.isEmpty() ? QString() : items.front()->text();
+    if (items.isEmpty())
+        return std::nullopt;
+    const QVariant name = items.front()->data(kNameRole);
+    return zelvaro::joinInFolder(toFsPath(path_),
+                                 name.isValid() ? fromNativeName(name) : toFsPath(items.front()->text()));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QListWidget>
+#include <filesystem>
+#include <optional>
 
 // The game files (".rp3", without regard to case) of one directory, by name.
 class FileList : public QListWidget {
@@ -11,13 +13,13 @@ public:
 
     QString path() const { return path_; }
     void setPath(const QString& dir);
-    // Name of the selected file; empty when none is selected.
-    QString selectedName() const;
+    // The selected file as the file system names it (a name that is not valid
+    // in the system's encoding shows with a replacement character, but opens).
+    std::optional<std::filesystem::path> selectedFile() const;
 
 private:
     QString path_;
 };
 
-// The names of `dir`'s game files sorted by name; reads names only, and
-// looks closer only at entries whose name matches.
+// The names of `dir`'s game files as the list shows them, in the listing's order.
 QStringList listGameFiles(const QString& dir);

@@ -247,10 +247,7 @@ void Form1::StartGlide(int order, zelvaro::SettingValue value)
 
 std::optional<std::filesystem::path> Form1::ChosenFilePath() const
 {
-    const QString name = File1->selectedName();
-    if (name.isEmpty())
-        return std::nullopt;
-    return zelvaro::joinInFolder(toFsPath(Dir1->path()), toFsPath(name));
+    return File1->selectedFile();
 }
 
 QUrl Form1::contactUrl(const QString& address)

@@ -43,13 +43,15 @@ private slots:
     void fileListShowsGameFilesByName()
     {
         zelvaro::testing::TempDir dir;
-        for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "notes.txt", "rp3", "a.rp3.bak", "Ölring Süd.rp3"})
+        // The command line's order too; by bytes "Basel.rp3" would come before "a2.rp3".
+        for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "Basel.rp3", "a2.rp3", "notes.txt", "rp3", "a.rp3.bak",
+                                 "Ölring Süd.rp3"})
             zelvaro::testing::writeText(dir / toFsPath(QString::fromUtf8(name)), "x");
         std::filesystem::create_directory(dir / "folder.rp3");
-        QStringList expected{"A.RP3", "b.rp3", "c.Rp3", QString::fromUtf8("Ölring Süd.rp3")};
+        QStringList expected{"A.RP3", "a2.rp3", "b.rp3", "Basel.rp3", "c.Rp3", QString::fromUtf8("Ölring Süd.rp3")};
         if (zelvaro::testing::symlinksWork()) {
             std::filesystem::create_symlink(dir / "b.rp3", dir / "link.rp3");
-            expected.insert(3, "link.rp3");
+            expected.insert(5, "link.rp3");
         }
         QCOMPARE(listGameFiles(qpath(dir.path())), expected);
         QCOMPARE(listGameFiles(qpath(dir / "missing")), QStringList{});

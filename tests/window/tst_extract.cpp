@@ -191,6 +191,9 @@ private slots:
         QTest::newRow("6727-byte game file") << "game 6727" << "it has 6727 bytes"
                                              << (monza.mid(0, 6) << "0 %");
         QTest::newRow("non-ASCII name with spaces") << "name" << "" << monza;
+#ifndef _WIN32
+        QTest::newRow("name that is not valid UTF-8") << "bytes" << "" << monza;
+#endif
         QTest::newRow("link to a game file") << "link" << "" << monza;
         QTest::newRow("dangling link") << "dangling" << "No such file or directory" << none;
         QTest::newRow("2 GiB sparse game file") << "huge" << "" << monza;
@@ -221,6 +224,10 @@ private slots:
         } else if (setup == "name") {
             chosen = QString::fromUtf8("Ölring – Süd 2.rp3");
             std::filesystem::rename(monza, f->games / toFsPath(chosen));
+        } else if (setup == "bytes") {
+            // Listed with a replacement character, opened by its real name.
+            chosen = QString::fromUtf8("bad\uFFFDname.rp3");
+            std::filesystem::rename(monza, f->games / "bad\xffname.rp3");
         } else if (setup == "link") {
             chosen = "link.rp3";
             std::filesystem::create_symlink(monza, f->games / "link.rp3");
