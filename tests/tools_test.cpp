@@ -2,6 +2,13 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "decoder/signature_table.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
@@ -239,6 +246,194 @@ TEST(ReplaceFileTest, WholeOrNotAtAll)
     EXPECT_TRUE(replaceFile(d / "folder", first));
     EXPECT_TRUE(replaceFile(d / "missing" / "t.sig", first));
     EXPECT_EQ(snapshot(d.path()), before);
+}
+
+std::vector<std::string> ourTemps(const std::filesystem::path& folder)
+{
+    std::vector<std::string> temps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(kTempPrefix))
+            temps.push_back(entry.path().filename().string());
+    return temps;
+}
+
+TEST(ReplaceFileTest, LinksAreFollowedAndStay)
+{
+    if (!testing::symlinksWork())
+        GTEST_SKIP() << testing::kNoSymlinks;
+    TempDir d;
+    std::filesystem::create_directories(d / "out");
+    std::filesystem::create_directories(d / "other");
+    demo::writeFile(d / "other" / "real.sig", Bytes(8, 1));
+    std::filesystem::create_symlink("../other/real.sig", d / "out" / "aero.sig");
+    std::filesystem::create_symlink("../other/new.sig", d / "out" / "dangling.sig");
+
+    ASSERT_FALSE(replaceFile(d / "out" / "aero.sig", Bytes(4, 2)));
+    ASSERT_FALSE(replaceFile(d / "out" / "dangling.sig", Bytes(4, 3)));
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "out" / "aero.sig"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "out" / "dangling.sig"));
+    EXPECT_EQ(readBytes(d / "other" / "real.sig"), Bytes(4, 2));
+    EXPECT_EQ(readBytes(d / "other" / "new.sig"), Bytes(4, 3)) << "a dangling link's target is made";
+    EXPECT_TRUE(ourTemps(d / "out").empty());
+    EXPECT_TRUE(ourTemps(d / "other").empty());
+}
+
+TEST(ReplaceFileTest, EveryHardLinkSeesTheNewContent)
+{
+    TempDir d;
+    demo::writeFile(d / "aero.sig", Bytes(404, 1));
+    std::error_code error;
+    std::filesystem::create_hard_link(d / "aero.sig", d / "backup.sig", error);
+    if (error)
+        GTEST_SKIP() << "no hard links here: " << error.message();
+    ASSERT_FALSE(replaceFile(d / "aero.sig", Bytes(44, 2)));
+    EXPECT_EQ(readBytes(d / "backup.sig"), Bytes(44, 2));
+    EXPECT_EQ(std::filesystem::hard_link_count(d / "aero.sig"), 2u);
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+
+#ifndef _WIN32
+TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
+{
+    namespace fs = std::filesystem;
+    TempDir d;
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0604)}) {
+        demo::writeFile(d / "t.sig", Bytes(4, 1));
+        fs::permissions(d / "t.sig", mode);
+        ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)));
+        EXPECT_EQ(fs::status(d / "t.sig").permissions(), mode) << std::oct << static_cast<int>(mode);
+    }
+    // A file that replaces none gets what any new file gets.
+    const mode_t mask = ::umask(022);
+    ASSERT_FALSE(replaceFile(d / "new.sig", Bytes(4, 2)));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(d / "new.sig").permissions(), fs::perms(0644));
+
+    if (::geteuid() != 0)
+        return;  // only root may give a file away
+    ASSERT_EQ(::chown((d / "t.sig").c_str(), 65534, 65534), 0);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)));
+    struct stat after {};
+    ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+}
+
+TEST(ReplaceFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop writes";
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    std::filesystem::permissions(d / "t.sig", std::filesystem::perms(0444));
+    const auto error = replaceFile(d / "t.sig", Bytes(4, 2));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, std::errc::permission_denied);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 1));
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+
+TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
+{
+    TempDir d;
+    const std::string dead = std::string(kTempPrefix) + "00000000000000aa";
+    const std::string live = std::string(kTempPrefix) + "00000000000000bb";
+    demo::writeFile(d / dead, Bytes(100, 7));
+    demo::writeFile(d / live, Bytes(50, 7));
+    // A live run holds a lock on its temporary file.
+    const int held = ::open((d / live).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)));
+    EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
+    ::close(held);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)));
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+#endif
+
+TEST(ReplaceFileTest, AnyNameTheFileSystemTakes)
+{
+    TempDir d;
+    const std::string longest = std::string(251, 'a') + ".sig";  // 255 bytes
+    demo::writeFile(d / longest, Bytes(4, 1));
+    ASSERT_FALSE(replaceFile(d / longest, Bytes(4, 2)));
+    EXPECT_EQ(readBytes(d / longest), Bytes(4, 2));
+}
+
+// Records each step of a replacement, can make one fail, and checks that
+// what a rename moves into place is already whole.
+class RecordingCalls : public ReplaceCalls {
+public:
+    std::vector<std::string> steps;
+    std::string failing;
+    Bytes expected;
+
+    std::error_code write(NativeFile f, std::span<const std::uint8_t> bytes) override
+    {
+        return step("write", [&] { return ReplaceCalls::write(f, bytes); });
+    }
+    std::error_code truncate(NativeFile f, std::uint64_t size) override
+    {
+        return step("truncate", [&] { return ReplaceCalls::truncate(f, size); });
+    }
+    std::error_code sync(NativeFile f) override
+    {
+        return step("sync", [&] { return ReplaceCalls::sync(f); });
+    }
+    std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        EXPECT_EQ(readBytes(from), expected);
+        return step("rename", [&] { return ReplaceCalls::rename(from, to); });
+    }
+    std::error_code syncFolder(const std::filesystem::path& folder) override
+    {
+        return step("syncFolder", [&] { return ReplaceCalls::syncFolder(folder); });
+    }
+
+private:
+    template <typename Real>
+    std::error_code step(const std::string& name, Real real)
+    {
+        steps.push_back(name);
+        return name == failing ? std::make_error_code(std::errc::io_error) : real();
+    }
+};
+
+TEST(ReplaceFileTest, EachSyncComesBeforeTheStepThatReliesOnIt)
+{
+    TempDir d;
+    RecordingCalls calls;
+    calls.expected = Bytes(404, 2);
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    ASSERT_FALSE(replaceFile(d / "t.sig", calls.expected, calls));
+    EXPECT_EQ(calls.steps, (std::vector<std::string>{"write", "sync", "rename", "syncFolder"}));
+
+    // In place, for a file with another name: the content is whole on disk before we return.
+    std::error_code error;
+    std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
+    if (!error) {
+        calls.steps.clear();
+        ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(44, 3), calls));
+        EXPECT_EQ(calls.steps, (std::vector<std::string>{"write", "truncate", "sync"}));
+    }
+}
+
+TEST(ReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary)
+{
+    for (const char* step : {"write", "sync", "rename"}) {
+        TempDir d;
+        demo::writeFile(d / "t.sig", Bytes(404, 1));
+        RecordingCalls calls;
+        calls.failing = step;
+        calls.expected = Bytes(404, 2);
+        const auto error = replaceFile(d / "t.sig", calls.expected, calls);
+        ASSERT_TRUE(error) << step;
+        EXPECT_EQ(error->code, std::errc::io_error) << step;
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(404, 1)) << step;
+        EXPECT_TRUE(ourTemps(d.path()).empty()) << step;
+        EXPECT_EQ(calls.steps.back(), step) << "nothing follows a failed step";
+    }
 }
 
 // ---- the command line --------------------------------------------------

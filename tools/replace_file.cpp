@@ -251,8 +251,19 @@ std::error_code openForWriting(const fs::path& path, bool createNew, Handle& fil
     file.h = ::open(path.c_str(), flags, createNew ? 0600 : 0);
     if (file.h < 0)
         return lastError();
-    if (createNew && ::flock(file.h, LOCK_EX | LOCK_NB) != 0)
+    if (!createNew)
+        return {};
+    if (::flock(file.h, LOCK_EX | LOCK_NB) != 0)
         return lastError();
+    // Another run's cleanup may have locked and removed the file between its
+    // creation and our lock: then the name is no longer ours, try another.
+    struct stat held {}, named {};
+    if (::fstat(file.h, &held) != 0)
+        return lastError();
+    if (::stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+        file.close();
+        return std::make_error_code(std::errc::file_exists);
+    }
     return {};
 #endif
 }
