@@ -288,7 +288,6 @@ TEST(ReplaceFileTest, EveryHardLinkSeesTheNewContent)
         GTEST_SKIP() << "no hard links here: " << error.message();
     ASSERT_FALSE(replaceFile(d / "aero.sig", Bytes(44, 2)));
     EXPECT_EQ(readBytes(d / "backup.sig"), Bytes(44, 2));
-    EXPECT_EQ(std::filesystem::hard_link_count(d / "aero.sig"), 2u);
     EXPECT_TRUE(ourTemps(d.path()).empty());
 }
 

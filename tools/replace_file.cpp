@@ -227,7 +227,13 @@ std::error_code inspect(const fs::path& path, Existing& existing)
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return std::make_error_code(std::errc::permission_denied);
-    existing.linkedElsewhere = fs::hard_link_count(path, error) > 1;
+    // The C runtime's stat always counts one link on Windows; the handle knows.
+    Handle file{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    BY_HANDLE_FILE_INFORMATION information;
+    if (file.h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.h, &information))
+        return windowsError();
+    existing.linkedElsewhere = information.nNumberOfLinks > 1;
 #else
     if (::stat(path.c_str(), &existing.status) != 0)
         return lastError();
