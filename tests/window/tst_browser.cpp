@@ -11,6 +11,10 @@
 #include "window/paths.h"
 #include "window_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // A path as the lists hold it: Qt's form, with "/" on every platform.
@@ -48,6 +52,9 @@ private slots:
                                  "Ölring Süd.rp3"})
             zelvaro::testing::writeText(dir / toFsPath(QString::fromUtf8(name)), "x");
         std::filesystem::create_directory(dir / "folder.rp3");
+#ifndef _WIN32
+        QCOMPARE(::mkfifo((dir / "fifo.rp3").c_str(), 0600), 0);  // never listed: opening it could block
+#endif
         QStringList expected{"A.RP3", "a2.rp3", "b.rp3", "Basel.rp3", "c.Rp3", QString::fromUtf8("Ölring Süd.rp3")};
         if (zelvaro::testing::symlinksWork()) {
             std::filesystem::create_symlink(dir / "b.rp3", dir / "link.rp3");

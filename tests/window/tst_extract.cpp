@@ -11,6 +11,10 @@
 #include "window/setting_row.h"
 #include "window_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using Settings = zelvaro::demo::Settings;
@@ -208,6 +212,9 @@ private slots:
         QTest::newRow("405-byte table") << "table 405" << "" << monza;
         QTest::newRow("100,000-byte table") << "table 100000" << "" << monza;
         QTest::newRow("table is a folder") << "table folder" << "Is a directory" << (QStringList{"0 %"} + monza.mid(1));
+#ifndef _WIN32
+        QTest::newRow("table is a FIFO") << "table fifo" << "not a regular file" << (QStringList{"0 %"} + monza.mid(1));
+#endif
     }
     void badInputs()
     {
@@ -241,6 +248,12 @@ private slots:
             if (words[1] == "folder") {
                 std::filesystem::remove(table);
                 std::filesystem::create_directory(table);
+#ifndef _WIN32
+            } else if (words[1] == "fifo") {
+                // A read would wait for a writer forever.
+                std::filesystem::remove(table);
+                QCOMPARE(::mkfifo(table.c_str(), 0600), 0);
+#endif
             } else {
                 auto bytes = zelvaro::testing::readBytes(table);
                 bytes.resize(words[1].toULongLong(), 0x5A);
