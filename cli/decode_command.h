@@ -4,11 +4,13 @@
 #include <iosfwd>
 #include <vector>
 
+#include "cli/printers.h"
+
 namespace zelvaro::cli {
 
 struct DecodeOptions {
     std::filesystem::path tableFolder;
-    bool json = false;
+    OutputFormat format = OutputFormat::text;
     std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
 };
 

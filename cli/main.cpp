@@ -34,7 +34,15 @@ int run(int argc, char** argv, std::ostream& stdOut)
     std::vector<std::string> paths;
     auto* decodeCommand = app.add_subcommand("decode", "Print the seven settings of each game file");
     decodeCommand->add_option("--tables", tables, "Folder of the .sig tables (default: the program's folder)");
-    decodeCommand->add_flag("--json", decode.json, "One JSON object per file and line");
+    std::vector<std::string> formatNames;
+    for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
+        formatNames.emplace_back(name);
+    std::string formatName = "text";
+    auto* formatOption = decodeCommand->add_option("--format", formatName, "Output: text (default), json or csv")
+                             ->check(CLI::IsMember(formatNames));
+    bool json = false;
+    decodeCommand->add_flag("--json", json, "Same as --format json: one JSON object per file and line")
+        ->excludes(formatOption);
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
 
     std::string key, folder, table, out;
@@ -65,6 +73,9 @@ int run(int argc, char** argv, std::ostream& stdOut)
     }
 
     if (*decodeCommand) {
+        for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
+            if (name == (json ? "json" : formatName))
+                decode.format = format;
         decode.tableFolder = tables.empty() ? zelvaro::programFolder(argv[0]) : zelvaro::pathFromUtf8(tables);
         for (const auto& path : paths)
             decode.paths.push_back(zelvaro::pathFromUtf8(path));

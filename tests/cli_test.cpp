@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -192,6 +193,87 @@ TEST_F(CliDecodeTest, WriteErrorsAreReported)
     }
 }
 #endif
+
+// A reader of RFC 4180 as a spreadsheet reads it: records end in CR LF,
+// quoted fields may hold commas, line ends and doubled quotes.
+std::vector<std::vector<std::string>> readCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        auto& field = records.back().back();
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            records.back().emplace_back();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            records.emplace_back(1);
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quoted field is not closed";
+    EXPECT_EQ(records.back(), std::vector<std::string>(1)) << "the last record ends in CR LF";
+    records.pop_back();
+    return records;
+}
+
+TEST_F(CliDecodeTest, CsvOpensAsAColumnPerSetting)
+{
+    std::filesystem::copy_file(games / "Damaged save.rp3", games / "Spa, wet.rp3");
+#ifndef _WIN32
+    std::filesystem::copy_file(games / "Damaged save.rp3", games / "The \"best\" lap.rp3");
+#endif
+    auto short_table = testing::readBytes(tables / "aero.sig");
+    short_table.resize(100);
+    demo::writeFile(tables / "aero.sig", short_table);  // its reasons hold a comma
+    const auto run = decode({"--format", "csv", games.path().string(), (games / "missing.rp3").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const auto records = readCsv(run.out);
+
+    std::vector<std::string> header{"file"};
+    for (const auto& p : kTuningParameters)
+        header.emplace_back(p.key);
+    for (const auto& p : kTuningParameters)
+        header.push_back(std::string(p.key) + "_missing");
+    header.emplace_back("error");
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0], header);
+
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        EXPECT_EQ(records[r].size(), header.size()) << records[r][0];
+        byFile[records[r][0]] = records[r];
+    }
+    // Written by hand from the demo files' settings: Monza -38 12 6 2 -100 100 -60, Damaged 22 - -6 - 14 50 -.
+    const std::vector<std::string> monza{"-38", "12", "6", "2", "-100", "", "-60"};
+    const auto& m = byFile.at((games / "Monza qualifying.rp3").string());
+    EXPECT_EQ(std::vector<std::string>(m.begin() + 1, m.begin() + 8), monza);
+    EXPECT_EQ(m[13], "not found in aero.sig, which holds 25 of 101 entries");
+    for (const char* name : {"Damaged save.rp3", "Spa, wet.rp3"}) {
+        const auto& d = byFile.at((games / name).string());
+        EXPECT_EQ(std::vector<std::string>(d.begin() + 1, d.begin() + 8),
+                  (std::vector<std::string>{"22", "", "-6", "", "14", "", ""}))
+            << name;
+        EXPECT_EQ(d[9], "not found in brakes.sig") << name;
+    }
+#ifndef _WIN32
+    EXPECT_TRUE(byFile.count((games / "The \"best\" lap.rp3").string()));
+#endif
+    const auto& missing = byFile.at((games / "missing.rp3").string());
+    EXPECT_EQ(missing.back(), "No such file or directory");
+    EXPECT_EQ(std::vector<std::string>(missing.begin() + 1, missing.end() - 1),
+              std::vector<std::string>(header.size() - 2));
+}
 
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
 {

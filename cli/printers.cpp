@@ -1,0 +1,198 @@
+#include "cli/printers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iomanip>
+#include <ostream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zelvaro::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
+            return false;
+        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next >> 6) != 0x2)
+                return false;
+            point = point << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
+        constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+std::string base64(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return text;
+}
+
+std::string jsonText(const Json& j)
+{
+    // File names need not be valid UTF-8; replace what is not rather than fail.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Per file its path, then each row's caption and value or why it has none.
+class TextPrinter final : public Printer {
+public:
+    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
+              const FileError* error) override
+    {
+        out << pathText(file) << '\n';
+        if (error) {
+            out << "  error: " << error->code.message() << '\n';
+            return;
+        }
+        for (const auto& p : kTuningParameters) {
+            const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+            out << "  " << std::left << std::setw(16) << p.caption << ' '
+                << (row.value ? formatSetting(*row.value) : describeMissing(p, row)) << '\n';
+        }
+    }
+};
+
+// One document reused for every file: only the values change from file to
+// file, so the keys are not built again for each of a large batch.
+class JsonPrinter final : public Printer {
+public:
+    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
+              const FileError* error) override
+    {
+        Json& j = error ? failure_ : success_;
+        j["file"] = pathText(file);
+        if (error) {
+            j["error"] = error->code.message();
+        } else {
+            Json& settings = j["settings"];
+            Json missing = Json::object();
+            for (const auto& p : kTuningParameters) {
+                const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+                Json& value = settings[keys_[static_cast<std::size_t>(p.order - 1)]];
+                if (row.value) {
+                    value = *row.value;
+                } else {
+                    value = nullptr;
+                    missing[keys_[static_cast<std::size_t>(p.order - 1)]] = describeMissing(p, row);
+                }
+            }
+            j["missing"] = std::move(missing);
+        }
+        const std::string name = j["file"];
+        if (isValidUtf8(name)) {
+            out << jsonText(j) << '\n';
+            return;
+        }
+        // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
+        Json exact = Json::object();
+        for (auto& [key, value] : j.items()) {
+            exact[key] = value;
+            if (key == "file")
+                exact["file_bytes"] = base64(name);
+        }
+        out << jsonText(exact) << '\n';
+    }
+
+private:
+    std::array<std::string, kParameterCount> keys_ = [] {
+        std::array<std::string, kParameterCount> keys;
+        for (const auto& p : kTuningParameters)
+            keys[static_cast<std::size_t>(p.order - 1)] = p.key;
+        return keys;
+    }();
+    Json success_ = Json{{"file", ""}, {"settings", Json::object()}, {"missing", Json::object()}};
+    Json failure_ = Json{{"file", ""}, {"error", ""}};
+};
+
+
+// RFC 4180, for spreadsheets: a header row of the keys, one row per file with
+// its seven values (empty where there is none), then the reasons.
+class CsvPrinter final : public Printer {
+public:
+    void header(std::ostream& out) override
+    {
+        out << "file";
+        for (const auto& p : kTuningParameters)
+            out << ',' << p.key;
+        for (const auto& p : kTuningParameters)
+            out << ',' << p.key << "_missing";
+        out << ",error\r\n";
+    }
+
+    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
+              const FileError* error) override
+    {
+        field(out, pathText(file));
+        for (const auto& p : kTuningParameters) {
+            out << ',';
+            if (reading && reading->rows[static_cast<std::size_t>(p.order - 1)].value)
+                out << *reading->rows[static_cast<std::size_t>(p.order - 1)].value;
+        }
+        for (const auto& p : kTuningParameters) {
+            out << ',';
+            if (reading)
+                field(out, describeMissing(p, reading->rows[static_cast<std::size_t>(p.order - 1)]));
+        }
+        out << ',';
+        if (error)
+            field(out, error->code.message());
+        out << "\r\n";
+    }
+
+private:
+    static void field(std::ostream& out, std::string_view text)
+    {
+        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+            out << text;
+            return;
+        }
+        out << '"';
+        for (char c : text)
+            out << (c == '"' ? "\"\"" : std::string_view(&c, 1));
+        out << '"';
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> makePrinter(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::json:
+        return std::make_unique<JsonPrinter>();
+    case OutputFormat::csv:
+        return std::make_unique<CsvPrinter>();
+    case OutputFormat::text:
+        break;
+    }
+    return std::make_unique<TextPrinter>();
+}
+
+}  // namespace zelvaro::cli
