@@ -51,7 +51,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
         auto& load = tables[static_cast<std::size_t>(p.order - 1)];
         load = loadSignatureTable(p, options.tableFolder);
         if (load.error) {
-            err << "zelvaro-cli: table " << FileError{load.path, load.error}.message() << '\n';
+            err << "zelvaro-cli: table " << load.error->message() << '\n';
             status = 1;
         }
     }
@@ -76,8 +76,8 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             // A code a damaged table cannot say is worth a word, once a table.
             if (reading.rows[i].status == SettingStatus::notInShortTable && !reportedShort[i]) {
                 reportedShort[i] = true;
-                err << "zelvaro-cli: table " << pathText(tables[i].path) << " is damaged: it holds "
-                    << tables[i].table.entryCount() << " of " << kTuningParameters[i].entryCount << " entries\n";
+                err << "zelvaro-cli: table " << pathText(tables[i].path) << " is damaged: it "
+                    << reading.rows[i].tableError->what << '\n';
                 status = 1;
             }
         }

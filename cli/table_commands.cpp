@@ -9,7 +9,7 @@ namespace zelvaro::cli {
 
 namespace {
 
-int fail(std::ostream& err, const ToolError& error)
+int fail(std::ostream& err, const FileError& error)
 {
     err << "zelvaro-cli: " << error.message() << '\n';
     return 1;

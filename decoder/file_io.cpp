@@ -26,6 +26,8 @@ public:
         switch (static_cast<FileErrc>(value)) {
         case FileErrc::not_regular_file:
             return "not a regular file";
+        case FileErrc::too_short:
+            return "file too short";
         }
         return "unknown error";
     }
@@ -128,9 +130,14 @@ std::error_code lastError()
     return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
+std::string FileError::reason() const
+{
+    return what.empty() ? code.message() : what;
+}
+
 std::string FileError::message() const
 {
-    return pathText(path) + ": " + code.message();
+    return pathText(path) + ": " + reason();
 }
 
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer)

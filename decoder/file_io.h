@@ -1,9 +1,10 @@
 #pragma once
 
-// Read-only file access for the decoder and the table tools. Nothing here
-// creates or changes a file: a missing file is an error, never made empty.
-// Only regular files are read, and nothing waits on a file: a FIFO, socket or
-// device is refused without blocking.
+// Read-only file access for the decoder and the table tools, and the one
+// error type of the core. Nothing here creates or changes a file (writing
+// lives in tools/replace_file.h): a missing file is an error, never made
+// empty. Only regular files are read, and nothing waits on a file: a FIFO,
+// socket or device is refused without blocking.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +19,21 @@ namespace zelvaro {
 // Failures of our own that the system has no code for.
 enum class FileErrc {
     not_regular_file = 1,  // a FIFO, socket or device where a file is expected
+    too_short,             // a table or sample ends before what it must hold
 };
 const std::error_category& fileCategory();
 std::error_code make_error_code(FileErrc e);
 
-// A file that could not be read or written, and the system's reason.
+// A file or folder that could not be read, written or used: the path, the
+// reason as a code for programs, and, where the code alone says too little,
+// the reason for people ("sample is 20 bytes, too short to hold ...").
 struct FileError {
     std::filesystem::path path;
     std::error_code code;
+    std::string what{};  // empty: the code's message says it all
 
+    // `what`, or the code's message.
+    std::string reason() const;
     // "<path>: <reason>"
     std::string message() const;
 };

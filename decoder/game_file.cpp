@@ -24,8 +24,8 @@ CodeBlockRead ReadCodeBlock(const std::filesystem::path& gameFile)
     std::array<std::uint8_t, kCodeBlockSize> bytes;
     const ReadResult read = readAt(gameFile, kCodeBlockOffset, bytes);
     if (read.error)
-        return {FileError{gameFile, read.error}, {}};
-    return {std::nullopt, parseCodeBlock(std::span(bytes).first(read.count))};
+        return {.error = FileError{.path = gameFile, .code = read.error}};
+    return {.block = parseCodeBlock(std::span(bytes).first(read.count))};
 }
 
 TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad, kParameterCount>& tables)
@@ -88,7 +88,7 @@ GameFolderListing listGameFolder(const std::filesystem::path& folder)
     }
     if (error) {
         listing = {};
-        listing.error = FileError{folder, error};
+        listing.error = FileError{.path = folder, .code = error};
         return listing;
     }
     // Whole paths of one folder: comparing their native strings compares the names.

@@ -37,8 +37,8 @@ struct CodeBlock {
 CodeBlock parseCodeBlock(std::span<const std::uint8_t> bytes);
 
 struct CodeBlockRead {
-    std::optional<FileError> error;  // set when the game file could not be read
-    CodeBlock block;
+    std::optional<FileError> error{};  // set when the game file could not be read
+    CodeBlock block{};
 };
 
 // Reads the code block of the game file in one positioned read.

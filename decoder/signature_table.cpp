@@ -31,7 +31,8 @@ TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesy
     load.path = joinInFolder(tableFolder, parameter.tableFile);
     std::array<std::uint8_t, static_cast<std::size_t>(kMaxEntryCount) * 4> bytes;
     const ReadResult read = readAt(load.path, 0, std::span(bytes).first(parameter.tableBytes()));
-    load.error = read.error;
+    if (read.error)
+        load.error = FileError{.path = load.path, .code = read.error};
     load.table = SignatureTable::parse(parameter, read.error ? std::span<const std::uint8_t>()
                                                             : std::span<const std::uint8_t>(bytes).first(read.count));
     return load;
@@ -43,17 +44,19 @@ SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad&
     if (!code) {
         outcome.status = SettingStatus::codeIncomplete;
     } else if (load.error) {
-        outcome.status = load.error == std::errc::no_such_file_or_directory ? SettingStatus::tableMissing
-                                                                             : SettingStatus::tableUnreadable;
-        outcome.table = load.path;
-        outcome.error = load.error;
+        outcome.status = load.error->code == std::errc::no_such_file_or_directory ? SettingStatus::tableMissing
+                                                                                   : SettingStatus::tableUnreadable;
+        outcome.tableError = load.error;
     } else if ((outcome.value = load.table.lookUp(*code))) {
         outcome.status = SettingStatus::decoded;
     } else if (load.table.parameter() && load.table.entryCount() < load.table.parameter()->entryCount) {
         // A short table's entries still count; that it could not say is worth telling.
         outcome.status = SettingStatus::notInShortTable;
-        outcome.table = load.path;
         outcome.tableEntries = load.table.entryCount();
+        outcome.tableError = FileError{.path = load.path,
+                                       .code = FileErrc::too_short,
+                                       .what = "holds " + std::to_string(outcome.tableEntries) + " of " +
+                                               std::to_string(load.table.parameter()->entryCount) + " entries"};
     } else {
         outcome.status = SettingStatus::notInTable;
     }
@@ -62,8 +65,7 @@ SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad&
 
 bool isTableFault(const SettingOutcome& outcome)
 {
-    return outcome.status == SettingStatus::tableMissing || outcome.status == SettingStatus::tableUnreadable ||
-           outcome.status == SettingStatus::notInShortTable;
+    return outcome.tableError.has_value();
 }
 
 SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
@@ -84,10 +86,10 @@ std::string describeMissing(const TuningParameter& parameter, const SettingOutco
         return "not found in " + table + ", which holds " + std::to_string(outcome.tableEntries) + " of " +
                std::to_string(parameter.entryCount) + " entries";
     case SettingStatus::tableMissing:
-        return "table " + table + " is missing from " + pathText(outcome.table.parent_path());
+        return "table " + table + " is missing from " + pathText(outcome.tableError->path.parent_path());
     case SettingStatus::tableUnreadable:
-        return "table " + table + " in " + pathText(outcome.table.parent_path()) + " could not be read: " +
-               outcome.error.message();
+        return "table " + table + " in " + pathText(outcome.tableError->path.parent_path()) + " could not be read: " +
+               outcome.tableError->reason();
     case SettingStatus::codeIncomplete:
         return "the game file ends before this code (offset " + std::to_string(parameter.codeOffset) + ")";
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "decoder/file_io.h"
 #include "decoder/tuning_parameter.h"
 
 namespace zelvaro {
@@ -58,17 +59,16 @@ enum class SettingStatus {
 
 struct SettingOutcome {
     SettingStatus status = SettingStatus::codeIncomplete;
-    std::optional<SettingValue> value;  // set exactly when decoded
-    std::filesystem::path table;        // the table that failed (missing, unreadable or short)
-    std::error_code error;              // the system's reason for that failure
-    int tableEntries = 0;               // entries a short table holds
+    std::optional<SettingValue> value;     // set exactly when decoded
+    std::optional<FileError> tableError;   // the table that failed: missing, unreadable or short (too_short)
+    int tableEntries = 0;                  // entries a short table holds
 };
 
 // One table as read from its folder, for judging many codes against it.
 struct TableLoad {
     std::filesystem::path path;
-    std::error_code error;  // set when the table could not be read
-    SignatureTable table;   // its wholly present entries; empty on error
+    std::optional<FileError> error;  // set when the table could not be read
+    SignatureTable table;            // its wholly present entries; empty on error
 };
 
 // Reads the parameter's table from `tableFolder` in one read of at most tableBytes().

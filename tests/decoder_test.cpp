@@ -256,10 +256,11 @@ TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
     ASSERT_FALSE(result.error);
     const auto& rows = result.reading.rows;
     EXPECT_EQ(rows[0].status, SettingStatus::tableMissing);
-    EXPECT_EQ(rows[0].table, tables / "engine.sig");
+    EXPECT_EQ(rows[0].tableError->path, tables / "engine.sig");
     EXPECT_EQ(rows[3].status, SettingStatus::tableUnreadable);
-    EXPECT_EQ(rows[3].error, std::errc::is_a_directory);
+    EXPECT_EQ(rows[3].tableError->code, std::errc::is_a_directory);
     EXPECT_EQ(rows[5].status, SettingStatus::notInShortTable);
+    EXPECT_EQ(rows[5].tableError->code, FileErrc::too_short);
     EXPECT_TRUE(isTableFault(rows[5]));
     EXPECT_EQ(values(result), (demo::Settings{std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20}));
     EXPECT_EQ(testing::snapshot(tables.path()), before) << "a missing table must not be created";
@@ -277,7 +278,7 @@ TEST_F(DecodeFilesTest, UnreadableTablePermissions)
     std::filesystem::permissions(tables / "brakes.sig", std::filesystem::perms::none);
     const DecodeResult result = DecodeGameFile(file, tables.path());
     EXPECT_EQ(result.reading.rows[1].status, SettingStatus::tableUnreadable);
-    EXPECT_EQ(result.reading.rows[1].error, std::errc::permission_denied);
+    EXPECT_EQ(result.reading.rows[1].tableError->code, std::errc::permission_denied);
     EXPECT_EQ(result.reading.rows[2].value, SettingValue{0});
 
     // A game file that may not be read is an error naming it.
@@ -389,7 +390,7 @@ TEST_F(DecodeFilesTest, LookUpSettingReadsTheTableAfreshEachTime)
     EXPECT_EQ(LookUpSetting(tires, code, tables.path()).value, SettingValue{-100});
     // A folder path with a trailing separator names the same table.
     std::filesystem::remove(tables / "tires.sig");
-    EXPECT_EQ(LookUpSetting(tires, code, tables.path().string() + "/").table, tables / "tires.sig");
+    EXPECT_EQ(LookUpSetting(tires, code, tables.path().string() + "/").tableError->path, tables / "tires.sig");
 }
 
 }  // namespace

@@ -102,22 +102,25 @@ TEST_F(BuildTableTest, FailuresLeaveEveryFileAsItWas)
         void (*spoil)(const TempDir&);
         const char* namedFile;  // in the error
         const char* reason;
+        std::error_code code;
     };
+    const auto noFile = std::make_error_code(std::errc::no_such_file_or_directory);
+    const auto folder = std::make_error_code(std::errc::is_a_directory);
     const Case cases[] = {
         {"missing sample", [](const TempDir& d) { std::filesystem::remove(d / "57.rp3"); }, "57.rp3",
-         "No such file or directory"},
+         "No such file or directory", noFile},
         {"last sample missing", [](const TempDir& d) { std::filesystem::remove(d / "101.rp3"); }, "101.rp3",
-         "No such file or directory"},
+         "No such file or directory", noFile},
         {"short sample", [](const TempDir& d) { std::filesystem::resize_file(d / "09.rp3", 6722); }, "09.rp3",
-         "6722 bytes"},
+         "6722 bytes", FileErrc::too_short},
         {"sample is a folder",
          [](const TempDir& d) {
              std::filesystem::remove(d / "33.rp3");
              std::filesystem::create_directory(d / "33.rp3");
          },
-         "33.rp3", "Is a directory"},
+         "33.rp3", "Is a directory", folder},
         {"table is a folder", [](const TempDir& d) { std::filesystem::create_directory(d / "aero.sig"); }, "aero.sig",
-         ""},
+         "", folder},
     };
     for (const auto& c : cases) {
         TempDir d;
@@ -130,6 +133,7 @@ TEST_F(BuildTableTest, FailuresLeaveEveryFileAsItWas)
         ASSERT_TRUE(outcome.error) << c.name;
         EXPECT_EQ(outcome.error->path.filename(), c.namedFile) << c.name;
         EXPECT_NE(outcome.error->message().find(c.reason), std::string::npos) << c.name << ": " << outcome.error->message();
+        EXPECT_EQ(outcome.error->code, c.code) << c.name;
         EXPECT_EQ(snapshot(d.path()), before) << c.name;
     }
 }
@@ -140,7 +144,8 @@ TEST_F(BuildTableTest, MissingToolFolderIsNamedAndNotCreated)
     for (const ToolOutcome& outcome : {BuildAeroTable(missing), DumpAeroTable(missing)}) {
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->path, missing);
-        EXPECT_EQ(outcome.error->reason, "folder does not exist");
+        EXPECT_EQ(outcome.error->reason(), "folder does not exist");
+        EXPECT_EQ(outcome.error->code, std::errc::no_such_file_or_directory);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -155,7 +160,8 @@ TEST_F(BuildTableTest, ReadOnlyOutputFolder)
     const ToolOutcome outcome = BuildAeroTable(folder.path());
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     ASSERT_TRUE(outcome.error);
-    EXPECT_NE(outcome.error->reason.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(outcome.error->code, std::errc::permission_denied);
+    EXPECT_NE(outcome.error->reason().find("Permission denied"), std::string::npos);
     EXPECT_EQ(snapshot(folder.path()), before);
 }
 
@@ -204,11 +210,12 @@ TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
         const char* name;
         std::optional<std::size_t> tableSize;  // none: no table
         const char* reason;
+        std::error_code code;
     };
     const Case cases[] = {
-        {"missing table", std::nullopt, "table does not exist"},
-        {"empty table", 0, "holds 0 whole entries (0 bytes)"},
-        {"one byte short", 403, "holds 100 whole entries (403 bytes)"},
+        {"missing table", std::nullopt, "table does not exist", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"empty table", 0, "holds 0 whole entries (0 bytes)", FileErrc::too_short},
+        {"one byte short", 403, "holds 100 whole entries (403 bytes)", FileErrc::too_short},
     };
     for (const auto& c : cases) {
         TempDir d;
@@ -219,7 +226,8 @@ TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
         const ToolOutcome outcome = DumpAeroTable(d.path());
         ASSERT_TRUE(outcome.error) << c.name;
         EXPECT_EQ(outcome.error->path, d / "aero.sig") << c.name;
-        EXPECT_NE(outcome.error->reason.find(c.reason), std::string::npos) << c.name << ": " << outcome.error->reason;
+        EXPECT_NE(outcome.error->reason().find(c.reason), std::string::npos) << c.name << ": " << outcome.error->reason();
+        EXPECT_EQ(outcome.error->code, c.code) << c.name;
         EXPECT_EQ(snapshot(d.path()), before) << c.name;
     }
 }

@@ -304,10 +304,10 @@ std::optional<FileError> replaceFile(const fs::path& target, std::span<const std
 {
     fs::path real = target;
     if (const auto error = resolveLinks(real))
-        return FileError{target, error};
+        return FileError{.path = target, .code = error};
     Existing existing;
     if (const auto error = inspect(real, existing))
-        return FileError{target, error};
+        return FileError{.path = target, .code = error};
 
     if (existing.linkedElsewhere) {
         // In place, in one write, so every name of the file sees the new content.
@@ -322,7 +322,7 @@ std::optional<FileError> replaceFile(const fs::path& target, std::span<const std
         if (!error && !file.close())
             error = lastError();
         if (error)
-            return FileError{target, error};
+            return FileError{.path = target, .code = error};
         return std::nullopt;
     }
 
@@ -338,7 +338,7 @@ std::optional<FileError> replaceFile(const fs::path& target, std::span<const std
             break;
     }
     if (error)
-        return FileError{target, error};
+        return FileError{.path = target, .code = error};
 
     error = takeAttributes(temp, existing);
     if (!error)
@@ -361,10 +361,10 @@ std::optional<FileError> replaceFile(const fs::path& target, std::span<const std
         temp.close();
         std::error_code ignored;
         fs::remove(tempPath, ignored);
-        return FileError{target, error};
+        return FileError{.path = target, .code = error};
     }
     if (const auto synced = calls.syncFolder(folder))
-        return FileError{folder, synced};
+        return FileError{.path = folder, .code = synced};
     return std::nullopt;
 }
 

@@ -9,50 +9,43 @@ namespace zelvaro {
 
 namespace {
 
-ToolError errorOf(const FileError& e)
-{
-    return {e.path, e.code.message()};
-}
-
-std::optional<ToolError> requireFolder(const std::filesystem::path& folder)
+std::optional<FileError> requireFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error))
         return std::nullopt;
     if (error && error != std::errc::no_such_file_or_directory)
-        return ToolError{folder, error.message()};
-    return ToolError{folder, std::filesystem::exists(folder, error) ? "not a folder" : "folder does not exist"};
+        return FileError{.path = folder, .code = error};
+    if (std::filesystem::exists(folder, error))
+        return FileError{.path = folder, .code = std::make_error_code(std::errc::not_a_directory), .what = "not a folder"};
+    return FileError{.path = folder,
+                     .code = std::make_error_code(std::errc::no_such_file_or_directory),
+                     .what = "folder does not exist"};
 }
 
 // The whole of `file`, or nothing when it does not exist.
-std::optional<ToolError> readOptional(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+std::optional<FileError> readOptional(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
 {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (status.type() == std::filesystem::file_type::not_found)
         return std::nullopt;
     if (error)
-        return ToolError{file, error.message()};
+        return FileError{.path = file, .code = error};
     const auto size = std::filesystem::file_size(file, error);
     if (error)
-        return ToolError{file, error.message()};
+        return FileError{.path = file, .code = error};
     bytes.resize(static_cast<std::size_t>(size));
     const ReadResult read = readAt(file, 0, bytes);
     if (read.error)
-        return ToolError{file, read.error.message()};
+        return FileError{.path = file, .code = read.error};
     bytes.resize(read.count);
     return std::nullopt;
 }
 
 ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::size_t kept = 0)
 {
-    ToolOutcome outcome;
-    if (const auto error = replaceFile(file, bytes))
-        outcome.error = errorOf(*error);
-    outcome.written = file;
-    outcome.bytes = bytes.size();
-    outcome.keptBytes = kept;
-    return outcome;
+    return {.error = replaceFile(file, bytes), .written = file, .bytes = bytes.size(), .keptBytes = kept};
 }
 
 }  // namespace
@@ -61,7 +54,7 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
                        const std::filesystem::path& tableFile)
 {
     if (auto error = requireFolder(sampleFolder))
-        return {std::move(error), {}, 0, 0};
+        return {.error = std::move(error)};
 
     std::vector<std::uint8_t> table(parameter.tableBytes());
     for (int k = 1; k <= parameter.entryCount; ++k) {
@@ -69,20 +62,21 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
         const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
         const ReadResult read = readAt(sample, parameter.codeOffset, entry);
         if (read.error)
-            return {ToolError{sample, "cannot read sample: " + read.error.message()}, {}, 0, 0};
+            return {.error = FileError{.path = sample, .code = read.error, .what = "cannot read sample: " + read.error.message()}};
         if (read.count < entry.size()) {
             std::error_code ignored;
             const auto size = std::filesystem::file_size(sample, ignored);
-            return {ToolError{sample, "sample is " + std::to_string(size) + " bytes, too short to hold its " +
-                                          std::string(parameter.key) + " code at offset " +
-                                          std::to_string(parameter.codeOffset)},
-                    {}, 0, 0};
+            return {.error = FileError{.path = sample,
+                                       .code = FileErrc::too_short,
+                                       .what = "sample is " + std::to_string(size) + " bytes, too short to hold its " +
+                                               std::string(parameter.key) + " code at offset " +
+                                               std::to_string(parameter.codeOffset)}};
         }
     }
 
     std::vector<std::uint8_t> old;
     if (auto error = readOptional(tableFile, old))
-        return {std::move(error), {}, 0, 0};
+        return {.error = std::move(error)};
     const std::size_t kept = old.size() > table.size() ? old.size() - table.size() : 0;
     table.insert(table.end(), old.end() - static_cast<std::ptrdiff_t>(kept), old.end());
     return writeWhole(tableFile, table, kept);
@@ -110,15 +104,18 @@ TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem
     result.bytes.resize(parameter.tableBytes());
     const ReadResult read = readAt(tableFile, 0, result.bytes);
     if (read.error) {
-        result.error = ToolError{tableFile, read.error == std::errc::no_such_file_or_directory
-                                                ? "table does not exist"
-                                                : "cannot read table: " + read.error.message()};
+        result.error = FileError{.path = tableFile,
+                                 .code = read.error,
+                                 .what = read.error == std::errc::no_such_file_or_directory
+                                             ? "table does not exist"
+                                             : "cannot read table: " + read.error.message()};
     } else if (read.count < result.bytes.size()) {
-        result.error = ToolError{tableFile, "table holds " + std::to_string(read.count / 4) + " whole entries (" +
-                                                std::to_string(read.count) + " bytes); a full " +
-                                                std::string(parameter.key) + " table holds " +
-                                                std::to_string(parameter.entryCount) + " (" +
-                                                std::to_string(parameter.tableBytes()) + " bytes)"};
+        result.error = FileError{.path = tableFile,
+                                 .code = FileErrc::too_short,
+                                 .what = "table holds " + std::to_string(read.count / 4) + " whole entries (" +
+                                         std::to_string(read.count) + " bytes); a full " + std::string(parameter.key) +
+                                         " table holds " + std::to_string(parameter.entryCount) + " (" +
+                                         std::to_string(parameter.tableBytes()) + " bytes)"};
     }
     return result;
 }
@@ -128,7 +125,7 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
 {
     const TableBytes table = readFullTable(parameter, tableFile);
     if (table.error)
-        return {table.error, {}, 0, 0};
+        return {.error = table.error};
     const std::string text = *formatTableDump(parameter, table.bytes);
     return writeWhole(textFile, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -150,7 +147,7 @@ ToolOutcome BuildAeroTable(const std::filesystem::path& toolFolder)
 ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder)
 {
     if (auto error = requireFolder(toolFolder))
-        return {std::move(error), {}, 0, 0};
+        return {.error = std::move(error)};
     return dumpTable(aero(), joinInFolder(toolFolder, aero().tableFile), joinInFolder(toolFolder, std::string(aero().key) + ".txt"));
 }
 

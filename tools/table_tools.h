@@ -21,17 +21,9 @@
 
 namespace zelvaro {
 
-// Why a tool failed, naming the file it failed on.
-struct ToolError {
-    std::filesystem::path path;
-    std::string reason;
-
-    std::string message() const { return pathText(path) + ": " + reason; }
-};
-
 struct ToolOutcome {
-    std::optional<ToolError> error;  // nothing was written when set
-    std::filesystem::path written;   // the file made or replaced
+    std::optional<FileError> error{};  // nothing was written when set; names the file it failed on
+    std::filesystem::path written{};   // the file made or replaced
     std::size_t bytes = 0;           // its size
     std::size_t keptBytes = 0;       // bytes of an older, longer table kept beyond the entries
 };
@@ -55,7 +47,7 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
 // The parameter's table `tableFile` read whole: its first tableBytes() bytes,
 // or an error (missing, unreadable, or shorter than full, saying how many entries it holds).
 struct TableBytes {
-    std::optional<ToolError> error;
+    std::optional<FileError> error;
     std::vector<std::uint8_t> bytes;
 };
 TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);

@@ -303,7 +303,7 @@ void Form1::reportTool(const zelvaro::ToolOutcome& outcome, const QString& what)
 {
     if (outcome.error)
         messages_.warn(this, kTitle,
-                       what + "\n\n" + fromFsPath(outcome.error->path) + "\n" + QString::fromStdString(outcome.error->reason));
+                       what + "\n\n" + fromFsPath(outcome.error->path) + "\n" + QString::fromStdString(outcome.error->reason()));
     else
         messages_.inform(this, kTitle, QStringLiteral("gotowe"));
 }
