@@ -86,7 +86,7 @@ void BM_CliDecodeBatch(benchmark::State& state)
 }
 BENCHMARK(BM_CliDecodeBatch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The floor: read the 28-byte block of each file of the batch.
+// The floor: read the code block of each file of the batch.
 void BM_ReadBatchBlocks(benchmark::State& state)
 {
     auto& f = fixture();

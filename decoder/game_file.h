@@ -1,13 +1,11 @@
 #pragma once
 
-// Game file (".rp3"): the system reads only the code block, 28 bytes at
-// offset 6700, one four-byte TuningCode per parameter in row order:
+// Game file (".rp3"): the system reads only the code block, one four-byte
+// TuningCode per parameter side by side in row order, each at its
+// parameter's codeOffset (kTuningParameters says where).
 //
-//   6700 engine | 6704 brakes | 6708 steering | 6712 gears
-//   6716 suspen | 6720 aero   | 6724 tires
-//
-// No magic number, version or length is looked at. A file shorter than
-// 6728 bytes leaves the codes that are not wholly present undecoded.
+// No magic number, version or length is looked at. A file that ends inside
+// the block leaves the codes that are not wholly present undecoded.
 
 #include <array>
 #include <cstdint>
@@ -25,15 +23,14 @@ namespace zelvaro {
 
 inline constexpr std::uint64_t kCodeBlockOffset = kTuningParameters.front().codeOffset;
 inline constexpr std::size_t kCodeBlockSize = kTuningParameters.back().codeOffset + 4 - kCodeBlockOffset;
-static_assert(kCodeBlockOffset == 6700 && kCodeBlockSize == 28);
 
-// The seven codes in row order; a code not wholly present in the file is empty.
+// The codes in row order; a code not wholly present in the file is empty.
 struct CodeBlock {
     std::array<std::optional<TuningCode>, kParameterCount> codes;
 };
 
-// The codes held by `bytes`, the bytes of a game file from offset 6700 on
-// (at most 28 are looked at; fewer when the file is short).
+// The codes held by `bytes`, the bytes of a game file from kCodeBlockOffset
+// on (at most kCodeBlockSize are looked at; fewer when the file is short).
 CodeBlock parseCodeBlock(std::span<const std::uint8_t> bytes);
 
 struct CodeBlockRead {
@@ -44,7 +41,7 @@ struct CodeBlockRead {
 // Reads the code block of the game file in one positioned read.
 CodeBlockRead ReadCodeBlock(const std::filesystem::path& gameFile);
 
-// The seven outcomes in row order.
+// The outcomes in row order.
 struct TuningReading {
     std::array<SettingOutcome, kParameterCount> rows;
 };
@@ -76,7 +73,7 @@ struct GameFolderListing {
 // entries whose name matches.
 GameFolderListing listGameFolder(const std::filesystem::path& folder);
 
-// Told each decoded row (order 1 ... 7, value) as soon as it is found.
+// Told each decoded row (order 1 ... kParameterCount, value) as soon as it is found.
 using SettingReceiver = std::function<void(int order, SettingValue value)>;
 
 // Reads the game file's code block, then looks each code up in its table in

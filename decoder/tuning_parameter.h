@@ -11,10 +11,10 @@ namespace zelvaro {
 // A decoded setting. Every value a table can yield lies in -100 ... +100.
 using SettingValue = std::int16_t;
 
-// One of the seven tuning parameters a game file holds. The table below is
+// One of the tuning parameters a game file holds. The table below is
 // the only place these facts live; everything else reads them from here.
 struct TuningParameter {
-    int order;                   // 1 ... 7: code position in the block, decode order, window row
+    int order;                   // 1, 2, ...: code position in the block, decode order, window row
     std::string_view key;        // base name of the signature table
     std::string_view caption;    // caption of the window row
     std::uint32_t codeOffset;    // byte offset of the four-byte code in a game file
@@ -32,7 +32,7 @@ struct TuningParameter {
     constexpr std::size_t tableBytes() const { return static_cast<std::size_t>(entryCount) * 4; }
 };
 
-inline constexpr std::array<TuningParameter, 7> kTuningParameters{{
+inline constexpr auto kTuningParameters = std::to_array<TuningParameter>({
     {1, "engine", "Engine tuning:", 6700, "engine.sig", 101, -100, 2},
     {2, "brakes", "Brake balance:", 6704, "brakes.sig", 101, -100, 2},
     {3, "steering", "Steering speed:", 6708, "steering.sig", 101, -100, 2},
@@ -40,7 +40,7 @@ inline constexpr std::array<TuningParameter, 7> kTuningParameters{{
     {5, "suspen", "Suspension:", 6716, "suspen.sig", 101, -100, 2},
     {6, "aero", "Aerodynamics:", 6720, "aero.sig", 101, -100, 2},
     {7, "tires", "Tires:", 6724, "tires.sig", 11, -100, 20},
-}};
+});
 
 inline constexpr std::size_t kParameterCount = kTuningParameters.size();
 
@@ -52,9 +52,13 @@ inline constexpr int kMaxEntryCount = [] {
     return most;
 }();
 
-// The codes lie side by side in row order; the table must say so.
+// Rows are numbered from 1 in table order and their codes lie side by side;
+// the table must say so.
 static_assert([] {
-    for (const auto& p : kTuningParameters) {
+    for (std::size_t i = 0; i < kTuningParameters.size(); ++i) {
+        const auto& p = kTuningParameters[i];
+        if (p.order != static_cast<int>(i) + 1)
+            return false;
         if (p.codeOffset != kTuningParameters[0].codeOffset + 4u * static_cast<unsigned>(p.order - 1))
             return false;
         if (p.tableFile.substr(0, p.key.size()) != p.key || p.tableFile.substr(p.key.size()) != ".sig")
@@ -65,7 +69,7 @@ static_assert([] {
     return true;
 }());
 
-// The parameter of `order` (1 ... 7).
+// The parameter of `order` (1 ... kParameterCount).
 const TuningParameter& parameterOfOrder(int order);
 
 // The parameter whose key is `key`, or nullptr.

@@ -128,24 +128,31 @@ void writeSamples(const std::filesystem::path& folder, const TableSet& tables, c
     }
 }
 
+Settings sameSettings(SettingValue value)
+{
+    Settings settings;
+    settings.fill(value);
+    return settings;
+}
+
 std::vector<DemoGame> demoGames()
 {
-    using S = Settings;
+    constexpr auto none = std::nullopt;
     return {
-        {"Baseline.rp3", S{0, 0, 0, 0, 0, 0, 0}},
-        {"Monza qualifying.rp3", S{-38, 12, 6, 2, -100, 100, -60}},
-        {"Rally stage 3.rp3", S{40, -24, 70, -56, 88, -12, 20}},
-        {"Street race.rp3", S{100, 100, 100, 100, 100, 100, 100}},
-        {"Soft setup.rp3", S{-100, -100, -100, -100, -100, -100, -100}},
-        {"WET RACE.RP3", S{-10, 30, -44, 8, 64, 36, -80}},
-        {"Damaged save.rp3", S{22, std::nullopt, -6, std::nullopt, 14, 50, std::nullopt}},
+        {"Baseline.rp3", sameSettings(0)},
+        {"Monza qualifying.rp3", rowSettings(-38, 12, 6, 2, -100, 100, -60)},
+        {"Rally stage 3.rp3", rowSettings(40, -24, 70, -56, 88, -12, 20)},
+        {"Street race.rp3", sameSettings(100)},
+        {"Soft setup.rp3", sameSettings(-100)},
+        {"WET RACE.RP3", rowSettings(-10, 30, -44, 8, 64, 36, -80)},
+        {"Damaged save.rp3", rowSettings(22, none, -6, none, 14, 50, none)},
     };
 }
 
 void writeDemoGames(const std::filesystem::path& folder, const TableSet& tables)
 {
     std::filesystem::create_directories(folder);
-    std::uint32_t seed = 7;
+    std::uint32_t seed = 5000;
     for (const auto& game : demoGames())
         writeFile(folder / game.name, makeGameFile(tables, game.settings, seed++));
     const std::string notes = "Only .rp3 files are game files; this one is not listed.\n";

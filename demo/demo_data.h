@@ -20,6 +20,19 @@ namespace zelvaro::demo {
 using Bytes = std::vector<std::uint8_t>;
 using Settings = std::array<std::optional<SettingValue>, kParameterCount>;
 
+// One setting per parameter, in row order (std::nullopt: a code no table
+// holds). A list of another length does not compile, so a new parameter
+// cannot be left out by accident, as a braced list would leave it.
+template <typename... V>
+    requires(sizeof...(V) == kParameterCount)
+Settings rowSettings(V... values)
+{
+    return Settings{std::optional<SettingValue>(values)...};
+}
+
+// The same setting for every parameter.
+Settings sameSettings(SettingValue value);
+
 // Size of a generated game file; the code block lies well inside it.
 inline constexpr std::size_t kGameFileSize = 24576;
 

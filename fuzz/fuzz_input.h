@@ -2,9 +2,9 @@
 
 // Input layout of the decode fuzz target, shared with the seed writer:
 //
-//   byte 0               block length L (taken mod 29)
-//   bytes 1 .. L         the code block as read from a game file (L <= 28)
-//   then, for each of the seven tables in row order:
+//   byte 0               block length L (taken mod kCodeBlockSize + 1)
+//   bytes 1 .. L         the code block as read from a game file (L <= kCodeBlockSize)
+//   then, for each table in row order:
 //     2 bytes            table length N, little endian (taken mod 1024)
 //     N bytes            the table (fewer when the input ends)
 
@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "decoder/game_file.h"
 #include "decoder/tuning_parameter.h"
 
 namespace zelvaro::fuzz {
@@ -33,7 +34,7 @@ inline DecodeInput splitDecodeInput(std::span<const std::uint8_t> data)
         return part;
     };
     const auto length = take(1);
-    input.block = take(length.empty() ? 0 : length[0] % 29);
+    input.block = take(length.empty() ? 0 : length[0] % (kCodeBlockSize + 1));
     for (auto& table : input.tables) {
         const auto size = take(2);
         const std::size_t n = size.size() == 2 ? (size[0] | (size[1] << 8)) % 1024 : 0;
@@ -55,7 +56,7 @@ inline std::vector<std::uint8_t> joinDecodeInput(std::span<const std::uint8_t> b
     return out;
 }
 
-// Input of the table targets: byte 0 picks the parameter (mod 7), the rest is the table.
+// Input of the table targets: byte 0 picks the parameter (mod kParameterCount), the rest is the table.
 inline const TuningParameter& parameterOf(std::span<const std::uint8_t> data)
 {
     return kTuningParameters[data.empty() ? 0 : data[0] % kParameterCount];

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     };
     for (const auto& game : demo::demoGames()) {
         const auto file = demo::makeGameFile(set, game.settings, 3);
-        const std::span block(file.data() + 6700, 28);
+        const auto block = std::span(file).subspan(kCodeBlockOffset, kCodeBlockSize);
         put("decode_block", fuzz::joinDecodeInput(block, set.tables));
         put("decode_block", fuzz::joinDecodeInput(block.first(13), set.tables));
     }

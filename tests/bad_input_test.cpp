@@ -22,7 +22,7 @@ using demo::Bytes;
 using testing::TempDir;
 
 const fs::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
-const demo::Settings kSettings{-100, -38, 0, 2, 98, 100, 100};
+const demo::Settings kSettings = demo::rowSettings(-100, -38, 0, 2, 98, 100, 100);
 
 struct Scene {
     TempDir tables;

@@ -209,10 +209,10 @@ protected:
 TEST_F(DecodeFilesTest, DecodesTheSettingsAFileWasMadeWith)
 {
     const demo::Settings cases[] = {
-        {0, 0, 0, 0, 0, 0, 0},
-        {-100, 100, -2, 2, -98, 98, -60},
-        {-38, 12, 6, 2, -100, 100, 100},
-        {100, -100, 100, -100, 100, -100, -100},
+        demo::sameSettings(0),
+        demo::rowSettings(-100, 100, -2, 2, -98, 98, -60),
+        demo::rowSettings(-38, 12, 6, 2, -100, 100, 100),
+        demo::rowSettings(100, -100, 100, -100, 100, -100, -100),
     };
     std::uint32_t seed = 1;
     for (const auto& settings : cases) {
@@ -262,7 +262,7 @@ TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
     EXPECT_EQ(rows[5].status, SettingStatus::notInShortTable);
     EXPECT_EQ(rows[5].tableError->code, FileErrc::too_short);
     EXPECT_TRUE(isTableFault(rows[5]));
-    EXPECT_EQ(values(result), (demo::Settings{std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20}));
+    EXPECT_EQ(values(result), (demo::rowSettings(std::nullopt, 4, 6, std::nullopt, 10, std::nullopt, 20)));
     EXPECT_EQ(testing::snapshot(tables.path()), before) << "a missing table must not be created";
 
     EXPECT_EQ(describeMissing(param("engine"), rows[0]), "table engine.sig is missing from " + tables.path().string());
@@ -291,14 +291,14 @@ TEST_F(DecodeFilesTest, UnreadableTablePermissions)
 
 TEST_F(DecodeFilesTest, ShortGameFilesLeaveIncompleteCodesUndecoded)
 {
-    const demo::Settings settings{-100, -80, -60, -40, -20, 0, 100};
-    const std::pair<std::size_t, int> cases[] = {
+    const demo::Settings settings = demo::rowSettings(-100, -80, -60, -40, -20, 0, 100);
+    const std::pair<std::size_t, std::size_t> cases[] = {
         {0, 0}, {6700, 0}, {6703, 0}, {6704, 1}, {6718, 4}, {6724, 6}, {6727, 6}, {6728, 7}};
     for (const auto& [size, decoded] : cases) {
         const auto file = writeGame("short.rp3", settings, 3, size);
         const DecodeResult result = DecodeGameFile(file, tables.path());
         ASSERT_FALSE(result.error) << size;
-        for (int row = 0; row < 7; ++row) {
+        for (std::size_t row = 0; row < kParameterCount; ++row) {
             const auto& outcome = result.reading.rows[static_cast<std::size_t>(row)];
             if (row < decoded) {
                 EXPECT_EQ(outcome.value, settings[static_cast<std::size_t>(row)]) << size << " row " << row;
@@ -331,11 +331,11 @@ TEST_F(DecodeFilesTest, NoEarlierReadIsComparedAgain)
 
 TEST_F(DecodeFilesTest, BytesOutsideTheBlockAreIgnored)
 {
-    const demo::Settings settings{10, 20, 30, 40, 50, 60, 80};
+    const demo::Settings settings = demo::rowSettings(10, 20, 30, 40, 50, 60, 80);
     const auto a = writeGame("a.rp3", settings, 1);
     Bytes other = demo::makeGameFile(set, settings, 99, demo::kGameFileSize + 1000);
     const Bytes first = testing::readBytes(a);
-    std::copy_n(first.begin() + 6700, 28, other.begin() + 6700);
+    std::copy_n(first.begin() + kCodeBlockOffset, kCodeBlockSize, other.begin() + kCodeBlockOffset);
     demo::writeFile(games / "b.rp3", other);
     EXPECT_EQ(values(DecodeGameFile(a, tables.path())), values(DecodeGameFile(games / "b.rp3", tables.path())));
 }

@@ -84,7 +84,7 @@ TEST_F(BuildTableTest, BytesOfALongerOldTableBeyondTheEntriesAreKept)
 {
     Bytes old(500);
     for (std::size_t i = 0; i < old.size(); ++i)
-        old[i] = static_cast<std::uint8_t>(i * 7);
+        old[i] = static_cast<std::uint8_t>(i * 13);
     demo::writeFile(folder / "aero.sig", old);
     const ToolOutcome outcome = BuildAeroTable(folder.path());
     ASSERT_FALSE(outcome.error);
@@ -345,8 +345,8 @@ TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
     TempDir d;
     const std::string dead = std::string(kTempPrefix) + "00000000000000aa";
     const std::string live = std::string(kTempPrefix) + "00000000000000bb";
-    demo::writeFile(d / dead, Bytes(100, 7));
-    demo::writeFile(d / live, Bytes(50, 7));
+    demo::writeFile(d / dead, Bytes(100, 0x5A));
+    demo::writeFile(d / live, Bytes(50, 0x5A));
     // A live run holds a lock on its temporary file.
     const int held = ::open((d / live).c_str(), O_RDONLY);
     ASSERT_GE(held, 0);

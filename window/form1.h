@@ -8,9 +8,7 @@
 
 #include "decoder/tuning_parameter.h"
 
-class DirectoryList;
-class DriveList;
-class FileList;
+class FileBrowser;
 class LinkLabel;
 class MessageSink;
 class QLabel;
@@ -20,17 +18,15 @@ namespace zelvaro {
 struct ToolOutcome;
 }
 
-// The one window: file browser on the left, the seven setting rows on the
-// right, Extract and Quit below; two unseen buttons run the table tools.
+// The one window: file browser on the left, the setting rows on the right,
+// Extract and Quit below; two unseen buttons run the table tools. Controls
+// carry the names that tests and accessibility see (Command3, HScroll1);
+// members are named by their role.
 class Form1 : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kTwipsPerPixel = 15;
-    static constexpr int kClientWidth = 11310 / kTwipsPerPixel;   // 754
-    static constexpr int kClientHeight = 4230 / kTwipsPerPixel;   // 282
-
-    // `tableFolder` holds the seven signature tables; `toolFolder` the table
+    // `tableFolder` holds the signature tables; `toolFolder` the table
     // tools' samples and output. Message boxes go to `messages`.
     Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder, MessageSink& messages,
           QWidget* parent = nullptr);
@@ -55,13 +51,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void command1Click();
-    void command2Click();
-    void command3Click();
-    void command4Click();
-    void label16Click();
-    void drive1Change();
-    void dir1Change();
+    void buildAeroTable();
+    void dumpAeroTable();
+    void extract();
+    void openContactLink();
 
     void createControls();
     void placeControls();
@@ -73,15 +66,13 @@ private:
     MessageSink& messages_;
     bool shown_ = false;
 
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QPushButton* Command4 = nullptr;
-    DriveList* Drive1 = nullptr;
-    FileList* File1 = nullptr;
-    DirectoryList* Dir1 = nullptr;
-    QLabel* Label15 = nullptr;
-    LinkLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;
+    QPushButton* buildTableButton_ = nullptr;
+    QPushButton* dumpTableButton_ = nullptr;
+    QPushButton* extractButton_ = nullptr;
+    QPushButton* quitButton_ = nullptr;
+    FileBrowser* browser_ = nullptr;
+    QLabel* promptLabel_ = nullptr;
+    LinkLabel* contactLink_ = nullptr;
+    QLabel* creditsLabel_ = nullptr;
     std::array<SettingRow*, zelvaro::kParameterCount> rows_{};
 };

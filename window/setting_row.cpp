@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "window/form_layout.h"
+
 SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
     : QObject(form),
       parameter_(parameter),
@@ -13,10 +15,10 @@ SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
       timer_(new QTimer(form))
 {
     const int n = parameter.order;
-    caption_->setObjectName(QStringLiteral("Label%1").arg(n));
-    slider_->setObjectName(QStringLiteral("HScroll%1").arg(n));
-    valueLabel_->setObjectName(QStringLiteral("Label%1").arg(n + 7));
-    timer_->setObjectName(QStringLiteral("Timer%1").arg(n));
+    caption_->setObjectName(form_layout::captionName(n));
+    slider_->setObjectName(form_layout::sliderName(n));
+    valueLabel_->setObjectName(form_layout::valueLabelName(n));
+    timer_->setObjectName(form_layout::timerName(n));
 
     slider_->setRange(-100, 100);
     slider_->setValue(0);

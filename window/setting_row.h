@@ -17,8 +17,8 @@ class SettingRow : public QObject {
 public:
     static constexpr int kTickMs = 10;
 
-    // Makes the row's controls as children of `form`, named after the row's order N:
-    // Label N, HScroll N, Label N+7, Timer N.
+    // Makes the row's controls as children of `form`, named after the row's
+    // order as form_layout says (Label1, HScroll1, Label8, Timer1 for row 1).
     SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form);
 
     // Sets the target and lets the timer run; the slider first moves on the next tick.

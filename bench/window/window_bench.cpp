@@ -23,6 +23,7 @@
 #include "demo/demo_data.h"
 #include "window/file_list.h"
 #include "window/form1.h"
+#include "window/form_layout.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
@@ -50,7 +51,7 @@ int showAndExit(int argc, char** argv, Shown what)
         window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()), fs::temp_directory_path(), messages);
     } else {
         auto dialog = std::make_unique<QDialog>();
-        dialog->setFixedSize(Form1::kClientWidth, Form1::kClientHeight);
+        dialog->setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
         // A dialog with text loads the font database, which a bare one never does.
         if (what == Shown::labelled)
             new QLabel(QStringLiteral("0 %"), dialog.get());

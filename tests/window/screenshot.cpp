@@ -48,8 +48,8 @@ int main(int argc, char** argv)
     form.findChild<QPushButton*>("Command3")->click();
     const bool settled = QTest::qWaitFor(
         [&] {
-            for (int n = 1; n <= 7; ++n)
-                if (form.row(n).timer()->isActive())
+            for (const auto& p : zelvaro::kTuningParameters)
+                if (form.row(p.order).timer()->isActive())
                     return false;
             return true;
         },

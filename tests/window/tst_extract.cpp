@@ -17,12 +17,11 @@
 
 namespace {
 
-using Settings = zelvaro::demo::Settings;
 
 QStringList valueTexts(const WindowFixture& f)
 {
     QStringList t;
-    for (int n = 1; n <= 7; ++n)
+    for (int n = 1; n <= kRows; ++n)
         t << f.valueText(n);
     return t;
 }
@@ -47,8 +46,8 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("mixed") << "Monza qualifying.rp3"
                                << QStringList{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
-        QTest::newRow("all +100") << "Street race.rp3" << QStringList(7, "100 %");
-        QTest::newRow("all zero") << "Baseline.rp3" << QStringList(7, "0 %");
+        QTest::newRow("all +100") << "Street race.rp3" << QStringList(kRows, "100 %");
+        QTest::newRow("all zero") << "Baseline.rp3" << QStringList(kRows, "0 %");
         QTest::newRow("upper-case name") << "WET RACE.RP3"
                                          << QStringList{"-10 %", "30 %", "-44 %", "8 %", "64 %", "36 %", "-80 %"};
     }
@@ -60,7 +59,7 @@ private slots:
         f->find<QPushButton>("Command3")->click();
         QVERIFY(f->waitForGlidesToEnd());
         QCOMPARE(valueTexts(*f), labels);
-        for (int n = 1; n <= 7; ++n)
+        for (int n = 1; n <= kRows; ++n)
             QVERIFY(!f->form->row(n).isUndecoded());
         QVERIFY(f->messages.messages.isEmpty());
     }
@@ -105,7 +104,7 @@ private slots:
         QVERIFY(f->waitForGlidesToEnd());
         const QStringList before = valueTexts(*f);
         f->find<QPushButton>("Command3")->click();
-        for (int n = 1; n <= 7; ++n) {
+        for (int n = 1; n <= kRows; ++n) {
             QVERIFY(f->form->row(n).timer()->isActive());
             f->form->row(n).GlideTick();
             QVERIFY(!f->form->row(n).timer()->isActive());
@@ -174,7 +173,7 @@ private slots:
             QVERIFY2(message.text.contains(part), qPrintable(message.text + " lacks " + part));
         }
         int gliding = 0;
-        for (int n = 1; n <= 7; ++n)
+        for (int n = 1; n <= kRows; ++n)
             gliding += f->form->row(n).timer()->isActive() ? 1 : 0;
         QCOMPARE(gliding, glidingRows);
         QVERIFY(f->form->isVisible());
@@ -190,7 +189,7 @@ private slots:
         QTest::addColumn<QString>("message");  // part of the one warning; empty: no box
         QTest::addColumn<QStringList>("labels");
         const QStringList monza{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
-        const QStringList none(7, "0 %");
+        const QStringList none(kRows, "0 %");
         QTest::newRow("empty game file") << "game 0" << "it has 0 bytes" << none;
         QTest::newRow("6727-byte game file") << "game 6727" << "it has 6727 bytes"
                                              << (monza.mid(0, 6) << "0 %");

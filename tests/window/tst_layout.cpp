@@ -78,7 +78,7 @@ private slots:
     {
         for (int n = 1; n <= 4; ++n)
             QVERIFY(fixture->find<QPushButton>(qPrintable(QString("Command%1").arg(n))));
-        for (int n = 1; n <= 7; ++n) {
+        for (int n = 1; n <= kRows; ++n) {
             auto* slider = fixture->find<QScrollBar>(qPrintable(QString("HScroll%1").arg(n)));
             QCOMPARE(slider->minimum(), -100);
             QCOMPARE(slider->maximum(), 100);
@@ -88,7 +88,7 @@ private slots:
             QCOMPARE(timer->interval(), 10);
             QCOMPARE(timer->timerType(), Qt::PreciseTimer);
             QVERIFY(!timer->isActive());
-            QCOMPARE(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n + 7)))->text(), QString("0 %"));
+            QCOMPARE(fixture->form->row(n).valueLabel()->text(), QString("0 %"));
         }
         for (int n = 1; n <= 17; ++n)
             QVERIFY(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n))));
@@ -101,6 +101,31 @@ private slots:
         QVERIFY(fixture->find<QPushButton>("Command1")->isEnabled());
     }
 
+    // The names tests, accessibility and the layout's places find controls by:
+    // each names one object, and the rows' names are the known ones.
+    void objectNamesAreUniqueAndKnown()
+    {
+        QHash<QString, int> uses;
+        for (const QObject* o : fixture->form->findChildren<QObject*>())
+            if (!o->objectName().isEmpty() && !o->objectName().startsWith("qt_"))
+                ++uses[o->objectName()];
+        for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key() + " names more than one object"));
+
+        QStringList expected{"Command1", "Command2", "Command3", "Command4", "Drive1", "File1", "Dir1"};
+        for (int n = 1; n <= 17; ++n)
+            expected << QString("Label%1").arg(n);
+        for (const char* prefix : {"HScroll", "Timer"})
+            for (const int n : {1, 2, 3, 4, 5, 6, 7})
+                expected << prefix + QString::number(n);
+        for (const QString& name : expected)
+            QVERIFY2(uses.contains(name), qPrintable(name + " is missing"));
+        QCOMPARE(fixture->form->row(1).valueLabel()->objectName(), QString("Label8"));
+        QCOMPARE(fixture->form->row(7).valueLabel()->objectName(), QString("Label14"));
+        QCOMPARE(fixture->form->row(7).caption()->objectName(), QString("Label7"));
+        QCOMPARE(fixture->find<QLabel>("Label16")->text(), QString(ZELVARO_CONTACT_ADDRESS));
+    }
+
     void textsReadInFull()
     {
         const int clientWidth = fixture->form->width();
@@ -108,8 +133,11 @@ private slots:
             const int visible = std::min(label->width(), clientWidth - label->x());
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= visible,
                      qPrintable(label->objectName() + ": " + label->text()));
-            if (label->objectName().mid(5).toInt() >= 8 && label->objectName().mid(5).toInt() <= 14)
-                QVERIFY2(label->fontMetrics().horizontalAdvance("-100 %") <= visible, qPrintable(label->objectName()));
+        }
+        for (int n = 1; n <= kRows; ++n) {
+            const QLabel* value = fixture->form->row(n).valueLabel();
+            const int visible = std::min(value->width(), clientWidth - value->x());
+            QVERIFY2(value->fontMetrics().horizontalAdvance("-100 %") <= visible, qPrintable(value->objectName()));
         }
         for (const char* name : {"Command3", "Command4"}) {
             auto* b = fixture->find<QPushButton>(name);
@@ -219,7 +247,7 @@ private slots:
         QTRY_VERIFY(fixture->form->row(1).slider()->value() > 0);
         QVERIFY(fixture->form->close());
         QCOMPARE(quit.count(), 1);
-        for (int n = 1; n <= 7; ++n)
+        for (int n = 1; n <= kRows; ++n)
             QVERIFY(!fixture->form->row(n).timer()->isActive());
     }
 

@@ -36,7 +36,7 @@ bool WindowFixture::waitForGlidesToEnd(int timeoutMs) const
 {
     return QTest::qWaitFor(
         [this] {
-            for (int n = 1; n <= 7; ++n)
+            for (int n = 1; n <= kRows; ++n)
                 if (form->row(n).timer()->isActive())
                     return false;
             return true;

@@ -25,6 +25,9 @@ public:
     QList<Message> messages;
 };
 
+// Rows of the window, one per tuning parameter.
+inline constexpr int kRows = static_cast<int>(zelvaro::kParameterCount);
+
 // A window on demo tables and demo games; the games folder is the one the window opens at.
 struct WindowFixture {
     WindowFixture();

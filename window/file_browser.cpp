@@ -1,0 +1,61 @@
+#include "window/file_browser.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include "window/directory_list.h"
+#include "window/drive_list.h"
+#include "window/file_list.h"
+#include "window/message_sink.h"
+
+FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title)
+    : QObject(form),
+      form_(form),
+      messages_(messages),
+      title_(std::move(title)),
+      drives_(new DriveList(form)),
+      directories_(new DirectoryList(form)),
+      files_(new FileList(form))
+{
+    drives_->setObjectName("Drive1");
+    directories_->setObjectName("Dir1");
+    files_->setObjectName("File1");
+
+    connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
+    connect(directories_, &DirectoryList::pathChanged, this, &FileBrowser::followDirectory);
+    connect(directories_, &DirectoryList::cannotOpen, this, [this](const QString& path, const QString& reason) {
+        messages_.warn(form_, title_, tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
+    });
+}
+
+void FileBrowser::openFirstOf(const QStringList& candidates)
+{
+    for (const QString& dir : candidates)
+        if (!directories_->setPath(dir))
+            return;
+}
+
+std::optional<std::filesystem::path> FileBrowser::selectedFile() const
+{
+    return files_->selectedFile();
+}
+
+void FileBrowser::openDrive()
+{
+    // The directory's change passes on to the file list. A remembered
+    // directory that has gone gives way to the volume's root.
+    const QString drive = drives_->drive();
+    const std::error_code error = directories_->setPath(drives_->currentDirectory());
+    if (error && directories_->setPath(drive)) {
+        messages_.warn(form_, title_,
+                       tr("Cannot open the drive %1\n\n%2.")
+                           .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error.message())));
+        drives_->followDirectory(directories_->path());  // back to the volume still shown
+    }
+}
+
+void FileBrowser::followDirectory()
+{
+    drives_->followDirectory(directories_->path());
+    files_->setPath(directories_->path());
+}

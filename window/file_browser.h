@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+class DirectoryList;
+class DriveList;
+class FileList;
+class MessageSink;
+class QWidget;
+
+// The drive list, the directory list and the game-file list of a window,
+// kept in step: a drive opens its current directory, a directory shows its
+// game files. Problems go to the message seam, titled `title`.
+class FileBrowser : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the three lists as children of `form`, named Drive1, Dir1 and File1.
+    FileBrowser(QWidget* form, MessageSink& messages, QString title);
+
+    // Opens the first of `candidates` that can be listed.
+    void openFirstOf(const QStringList& candidates);
+    // The selected game file in the directory shown; none when no file is selected.
+    std::optional<std::filesystem::path> selectedFile() const;
+
+    DriveList* drives() const { return drives_; }
+    DirectoryList* directories() const { return directories_; }
+    FileList* files() const { return files_; }
+
+private:
+    void openDrive();
+    void followDirectory();
+
+    QWidget* form_;
+    MessageSink& messages_;
+    QString title_;
+    DriveList* drives_;
+    DirectoryList* directories_;
+    FileList* files_;
+};

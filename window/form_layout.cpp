@@ -1,0 +1,149 @@
+#include "window/form_layout.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <algorithm>
+#include <iterator>
+
+namespace form_layout {
+
+namespace {
+
+constexpr int kRows = static_cast<int>(zelvaro::kParameterCount);
+
+QString label(int n)
+{
+    return QStringLiteral("Label%1").arg(n);
+}
+
+struct Twips {
+    int left, top, width, height;
+};
+
+QRect toPixels(const Twips& t)
+{
+    return {t.left / kTwipsPerPixel, t.top / kTwipsPerPixel, t.width / kTwipsPerPixel, t.height / kTwipsPerPixel};
+}
+
+// Each row's own widths, in row order; the rest of a row's place follows from its order.
+struct RowWidths {
+    int caption, value;
+};
+constexpr RowWidths kRowWidths[] = {{1095, 735},  {1215, 2175}, {1215, 1815}, {1335, 2535},
+                                    {1215, 3135}, {1335, 2535}, {855, 4095}};
+static_assert(std::size(kRowWidths) == zelvaro::kParameterCount, "every parameter needs its row's widths");
+
+constexpr int kRowTop = 120, kRowPitch = 480, kRowHeight = 255;
+constexpr int kCaptionLeft = 4800, kSliderLeft = 6000, kSliderWidth = 4695, kValueLeft = 10800;
+
+std::vector<Place> makePlaces()
+{
+    std::vector<Place> all{
+        {"Command1", toPixels({120, 5160, 1335, 495})}, {"Command2", toPixels({1680, 5160, 1335, 495})},
+        {"Drive1", toPixels({120, 3240, 4455, 315})},   {"File1", toPixels({120, 120, 2295, 3015})},
+        {"Dir1", toPixels({2520, 120, 2055, 3015})},    {"Command3", toPixels({120, 3720, 2055, 375})},
+        {"Command4", toPixels({2520, 3720, 2055, 375})},
+        {promptLabelName(), toPixels({4800, 3480, 3975, 255})},
+        {contactLabelName(), toPixels({8760, 3480, 1335, 255})},
+        {creditsLabelName(), toPixels({4800, 3840, 5295, 255})},
+    };
+    for (const auto& p : zelvaro::kTuningParameters) {
+        const RowWidths& w = kRowWidths[p.order - 1];
+        const int top = kRowTop + kRowPitch * (p.order - 1);
+        all.push_back({captionName(p.order), toPixels({kCaptionLeft, top, w.caption, kRowHeight})});
+        all.push_back({sliderName(p.order), toPixels({kSliderLeft, top, kSliderWidth, kRowHeight})});
+        all.push_back({valueLabelName(p.order), toPixels({kValueLeft, top, w.value, kRowHeight})});
+    }
+    return all;
+}
+
+}  // namespace
+
+QString captionName(int order)
+{
+    return label(order);
+}
+
+QString sliderName(int order)
+{
+    return QStringLiteral("HScroll%1").arg(order);
+}
+
+QString valueLabelName(int order)
+{
+    return label(kRows + order);
+}
+
+QString timerName(int order)
+{
+    return QStringLiteral("Timer%1").arg(order);
+}
+
+QString promptLabelName()
+{
+    return label(2 * kRows + 1);
+}
+
+QString contactLabelName()
+{
+    return label(2 * kRows + 2);
+}
+
+QString creditsLabelName()
+{
+    return label(2 * kRows + 3);
+}
+
+const std::vector<Place>& places()
+{
+    static const std::vector<Place> all = makePlaces();
+    return all;
+}
+
+QRect placeOf(const QString& name)
+{
+    const auto& all = places();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Place& p) { return p.name == name; });
+    return it == all.end() ? QRect() : it->pixels;
+}
+
+int visibleWidth(const QString& name)
+{
+    const QRect r = placeOf(name);
+    return std::min(r.width(), kClientWidth - r.left());
+}
+
+QStringList tabOrder()
+{
+    QStringList order{"Command1", "Command2", "Drive1", "File1", "Dir1"};
+    for (const auto& p : zelvaro::kTuningParameters)
+        order << sliderName(p.order);
+    order << "Command3" << "Command4";
+    return order;
+}
+
+QFont chooseWindowFont(const std::vector<FittedText>& texts)
+{
+    // Families that are not installed are passed over without asking for a
+    // fallback, which is slow.
+    const QStringList families{"Liberation Sans", "Arial", "Arimo", "Helvetica", "DejaVu Sans Condensed",
+                               QApplication::font().family()};
+    for (const QString& family : families) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        for (const int pixels : {11, 10, 9}) {
+            QFont font(family);
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            if (std::all_of(texts.begin(), texts.end(),
+                            [&](const FittedText& t) { return metrics.horizontalAdvance(t.text) <= t.width; }))
+                return font;
+        }
+    }
+    QFont fallback = QApplication::font();
+    fallback.setPixelSize(9);
+    return fallback;
+}
+
+}  // namespace form_layout

@@ -1,0 +1,55 @@
+#pragma once
+
+// Where the window's controls lie, what they are called, and the font that
+// fits the texts into those places. The places were laid out in twips for a
+// narrow bitmap font; every row's names and place follow from its order.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "decoder/tuning_parameter.h"
+
+namespace form_layout {
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kClientWidth = 11310 / kTwipsPerPixel;  // 754
+inline constexpr int kClientHeight = 4230 / kTwipsPerPixel;  // 282
+
+// Object names of row `order`'s controls: captions come first (Label1 ...),
+// then the value labels, then the window's other labels.
+QString captionName(int order);
+QString sliderName(int order);
+QString valueLabelName(int order);
+QString timerName(int order);
+QString promptLabelName();   // "If you have any comments ..."
+QString contactLabelName();  // the mail link
+QString creditsLabelName();
+
+// A control's place in pixels from the top-left corner of the client area.
+struct Place {
+    QString name;
+    QRect pixels;
+};
+// Every placed control, the rows' included.
+const std::vector<Place>& places();
+// The place of the control called `name`; an empty rectangle when none is.
+QRect placeOf(const QString& name);
+// Width of a control's place that the client area leaves visible.
+int visibleWidth(const QString& name);
+
+// Object names in tab order.
+QStringList tabOrder();
+
+// A fixed text and the width it must fit in.
+struct FittedText {
+    QString text;
+    int width;
+};
+// The first installed sans font, at the largest of a few small sizes, in
+// which every text fits its width.
+QFont chooseWindowFont(const std::vector<FittedText>& texts);
+
+}  // namespace form_layout
