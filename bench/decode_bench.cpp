@@ -69,7 +69,8 @@ void BM_ReadEightFiles(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(readAt(f.game, kCodeBlockOffset, std::span(buffer).first(kCodeBlockSize)));
         for (const auto& p : kTuningParameters)
-            benchmark::DoNotOptimize(readAt(joinInFolder(f.tables, p.tableFile), 0, std::span(buffer).first(p.tableBytes())));
+            benchmark::DoNotOptimize(
+                readAt(joinInFolder(f.tables, p.tableFile), 0, std::span(buffer).first(p.tableBytes())));
         benchmark::ClobberMemory();
     }
 }
@@ -78,8 +79,8 @@ BENCHMARK(BM_ReadEightFiles);
 void BM_CliDecodeBatch(benchmark::State& state)
 {
     auto& f = fixture();
-    const std::string command = std::string("'") + ZELVARO_CLI_PATH + "' decode --json --tables '" +
-                                f.tables.string() + "' '" + f.batch.string() + "' > /dev/null";
+    const std::string command = std::string("'") + ZELVARO_CLI_PATH + "' decode --json --tables '" + f.tables.string() +
+                                "' '" + f.batch.string() + "' > /dev/null";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("zelvaro-cli failed");

@@ -31,7 +31,8 @@ std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std:
             continue;
         }
         for (const auto& special : listing.passedOver)
-            warnings.push_back(pathText(special) + ": " + make_error_code(FileErrc::not_regular_file).message() + ", passed over");
+            warnings.push_back(pathText(special) + ": " + make_error_code(FileErrc::not_regular_file).message() +
+                               ", passed over");
         if (listing.files.empty())
             warnings.push_back(pathText(path) + ": a folder with no .rp3 files");
         for (auto& f : listing.files)

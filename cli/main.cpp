@@ -83,11 +83,11 @@ int run(int argc, char** argv, std::ostream& stdOut)
     }
     const auto outFile = out.empty() ? std::nullopt : std::optional(zelvaro::pathFromUtf8(out));
     if (*build)
-        return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(folder), outFile,
-                                           stdOut, std::cerr);
+        return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(folder), outFile, stdOut,
+                                           std::cerr);
     if (*dump)
-        return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(table), outFile,
-                                          stdOut, std::cerr);
+        return zelvaro::cli::runDumpTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(table), outFile, stdOut,
+                                          std::cerr);
     return kUsageError;
 }
 

@@ -131,7 +131,6 @@ private:
     Json failure_ = Json{{"file", ""}, {"error", ""}};
 };
 
-
 // RFC 4180, for spreadsheets: a header row of the keys, one row per file with
 // its seven values (empty where there is none), then the reasons.
 class CsvPrinter final : public Printer {

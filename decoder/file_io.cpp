@@ -81,8 +81,7 @@ std::error_code openError(const std::filesystem::path& path)
     const std::error_code error = lastError();
     // A socket cannot be opened at all; call it what it is.
     struct stat status;
-    if (error == std::errc::no_such_device_or_address && ::stat(path.c_str(), &status) == 0 &&
-        !S_ISREG(status.st_mode))
+    if (error == std::errc::no_such_device_or_address && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
         return FileErrc::not_regular_file;
     return error;
 }

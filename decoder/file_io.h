@@ -42,8 +42,8 @@ struct FileError {
 std::error_code lastError();
 
 struct ReadResult {
-    std::size_t count = 0;   // bytes placed in the buffer; fewer than asked when the file ends
-    std::error_code error;   // set when the file could not be opened or read
+    std::size_t count = 0;  // bytes placed in the buffer; fewer than asked when the file ends
+    std::error_code error;  // set when the file could not be opened or read
 };
 
 // Opens `path`, reads up to buffer.size() bytes from `offset` and closes it.
@@ -66,4 +66,5 @@ std::string pathText(const std::filesystem::path& path);
 }  // namespace zelvaro
 
 template <>
-struct std::is_error_code_enum<zelvaro::FileErrc> : std::true_type {};
+struct std::is_error_code_enum<zelvaro::FileErrc> : std::true_type {
+};

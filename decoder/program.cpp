@@ -4,11 +4,11 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
-#include <cstdio>
+#include <windows.h>
 #endif
 
 namespace zelvaro {

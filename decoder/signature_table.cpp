@@ -34,7 +34,7 @@ TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesy
     if (read.error)
         load.error = FileError{.path = load.path, .code = read.error};
     load.table = SignatureTable::parse(parameter, read.error ? std::span<const std::uint8_t>()
-                                                            : std::span<const std::uint8_t>(bytes).first(read.count));
+                                                             : std::span<const std::uint8_t>(bytes).first(read.count));
     return load;
 }
 
@@ -45,7 +45,7 @@ SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad&
         outcome.status = SettingStatus::codeIncomplete;
     } else if (load.error) {
         outcome.status = load.error->code == std::errc::no_such_file_or_directory ? SettingStatus::tableMissing
-                                                                                   : SettingStatus::tableUnreadable;
+                                                                                  : SettingStatus::tableUnreadable;
         outcome.tableError = load.error;
     } else if ((outcome.value = load.table.lookUp(*code))) {
         outcome.status = SettingStatus::decoded;
@@ -88,8 +88,8 @@ std::string describeMissing(const TuningParameter& parameter, const SettingOutco
     case SettingStatus::tableMissing:
         return "table " + table + " is missing from " + pathText(outcome.tableError->path.parent_path());
     case SettingStatus::tableUnreadable:
-        return "table " + table + " in " + pathText(outcome.tableError->path.parent_path()) + " could not be read: " +
-               outcome.tableError->reason();
+        return "table " + table + " in " + pathText(outcome.tableError->path.parent_path()) +
+               " could not be read: " + outcome.tableError->reason();
     case SettingStatus::codeIncomplete:
         return "the game file ends before this code (offset " + std::to_string(parameter.codeOffset) + ")";
     }

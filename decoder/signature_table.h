@@ -59,9 +59,9 @@ enum class SettingStatus {
 
 struct SettingOutcome {
     SettingStatus status = SettingStatus::codeIncomplete;
-    std::optional<SettingValue> value;     // set exactly when decoded
-    std::optional<FileError> tableError;   // the table that failed: missing, unreadable or short (too_short)
-    int tableEntries = 0;                  // entries a short table holds
+    std::optional<SettingValue> value;    // set exactly when decoded
+    std::optional<FileError> tableError;  // the table that failed: missing, unreadable or short (too_short)
+    int tableEntries = 0;                 // entries a short table holds
 };
 
 // One table as read from its folder, for judging many codes against it.

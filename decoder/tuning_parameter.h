@@ -24,10 +24,7 @@ struct TuningParameter {
     SettingValue step;           // difference between neighbouring entries
 
     // Setting of entry k (1-based, 1 ... entryCount).
-    constexpr SettingValue valueOfEntry(int k) const
-    {
-        return static_cast<SettingValue>(firstValue + step * (k - 1));
-    }
+    constexpr SettingValue valueOfEntry(int k) const { return static_cast<SettingValue>(firstValue + step * (k - 1)); }
     // Bytes of a full table; bytes beyond are never read.
     constexpr std::size_t tableBytes() const { return static_cast<std::size_t>(entryCount) * 4; }
 };

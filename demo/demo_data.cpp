@@ -81,8 +81,7 @@ int entryOfValue(const TuningParameter& p, SettingValue value)
 {
     const int k = (value - p.firstValue) / p.step + 1;
     if (k < 1 || k > p.entryCount || p.valueOfEntry(k) != value)
-        throw std::invalid_argument("no entry of " + std::string(p.tableFile) + " stands for " +
-                                    std::to_string(value));
+        throw std::invalid_argument("no entry of " + std::string(p.tableFile) + " stands for " + std::to_string(value));
     return k;
 }
 
@@ -95,7 +94,8 @@ Bytes makeGameFile(const TableSet& tables, const Settings& settings, std::uint32
     for (const auto& p : kTuningParameters) {
         const auto& setting = settings[static_cast<std::size_t>(p.order - 1)];
         putCode(bytes, p.codeOffset,
-                setting ? tables.codeOf(p, *setting) : makeForeignCode(tables, seed + static_cast<std::uint32_t>(p.order)));
+                setting ? tables.codeOf(p, *setting)
+                        : makeForeignCode(tables, seed + static_cast<std::uint32_t>(p.order)));
     }
     return bytes;
 }

@@ -24,8 +24,7 @@ using Settings = std::array<std::optional<SettingValue>, kParameterCount>;
 // holds). A list of another length does not compile, so a new parameter
 // cannot be left out by accident, as a braced list would leave it.
 template <typename... V>
-    requires(sizeof...(V) == kParameterCount)
-Settings rowSettings(V... values)
+requires(sizeof...(V) == kParameterCount) Settings rowSettings(V... values)
 {
     return Settings{std::optional<SettingValue>(values)...};
 }

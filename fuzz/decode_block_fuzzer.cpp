@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CodeBlock block = parseCodeBlock(input.block);
     std::array<TableLoad, kParameterCount> tables;
     for (const auto& p : kTuningParameters)
-        tables[static_cast<std::size_t>(p.order - 1)].table = SignatureTable::parse(p, input.tables[static_cast<std::size_t>(p.order - 1)]);
+        tables[static_cast<std::size_t>(p.order - 1)].table =
+            SignatureTable::parse(p, input.tables[static_cast<std::size_t>(p.order - 1)]);
     const TuningReading reading = decodeCodeBlock(block, tables);
 
     for (const auto& p : kTuningParameters) {

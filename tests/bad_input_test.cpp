@@ -46,7 +46,8 @@ struct GameCase {
 
 nlohmann::json decodeOne(Scene& scene, const fs::path& path, int& exitCode, std::string& err)
 {
-    const auto run = testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), path.string()});
+    const auto run =
+        testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), path.string()});
     exitCode = run.exitCode;
     err = run.err;
     return run.out.empty() ? nlohmann::json() : nlohmann::json::parse(run.out);
@@ -229,8 +230,7 @@ TEST(BadInputTest, SpecialFilesAreNeverRead)
         if (std::string_view(c.specialName) == "50.rp3")
             demo::writeSamples(scene.games.path(), scene.set, *findParameter("aero"));
         const std::string_view where = c.specialName;
-        const fs::path special =
-            where.starts_with('@') ? scene.tables / where.substr(1) : scene.games / c.specialName;
+        const fs::path special = where.starts_with('@') ? scene.tables / where.substr(1) : scene.games / c.specialName;
         fs::remove(special);
         ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
         const auto args = c.args(scene, special);
@@ -241,7 +241,8 @@ TEST(BadInputTest, SpecialFilesAreNeverRead)
     }
     // A device is no game file either.
     Scene scene;
-    const auto run = testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), "/dev/zero"});
+    const auto run =
+        testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), "/dev/zero"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(nlohmann::json::parse(run.out)["error"], "not a regular file");
 }

@@ -324,8 +324,8 @@ TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
     TempDir program;
     std::filesystem::copy_file(kCli, program / kCli.filename());
     demo::writeTables(program.path(), set);
-    const auto run = runProgram(program / kCli.filename(), {"decode", "--json", (games / "Street race.rp3").string()},
-                                games.path());
+    const auto run =
+        runProgram(program / kCli.filename(), {"decode", "--json", (games / "Street race.rp3").string()}, games.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(jsonLines(run.out).at(0)["settings"]["tires"], 100);
 }

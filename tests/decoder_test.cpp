@@ -38,9 +38,8 @@ struct EntryCase {
 TEST(TuningParameterTest, EntryValues)
 {
     const EntryCase cases[] = {
-        {"engine", 1, -100}, {"engine", 101, 100}, {"aero", 51, 0},   {"gears", 50, -2},
-        {"gears", 52, 2},    {"tires", 1, -100},   {"tires", 3, -60}, {"tires", 6, 0},
-        {"tires", 11, 100},
+        {"engine", 1, -100}, {"engine", 101, 100}, {"aero", 51, 0}, {"gears", 50, -2},  {"gears", 52, 2},
+        {"tires", 1, -100},  {"tires", 3, -60},    {"tires", 6, 0}, {"tires", 11, 100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(param(c.key).valueOfEntry(c.entry), c.value) << c.key << " entry " << c.entry;
@@ -60,8 +59,11 @@ TEST(TuningParameterTest, RowsInOrder)
 
 TEST(TuningParameterTest, FormatSetting)
 {
-    const std::pair<SettingValue, const char*> cases[] = {
-        {-100, "-100 %"}, {-38, "-38 %"}, {0, "0 %"}, {6, "6 %"}, {100, "100 %"}};
+    const std::pair<SettingValue, const char*> cases[] = {{-100, "-100 %"},
+                                                          {-38, "-38 %"},
+                                                          {0, "0 %"},
+                                                          {6, "6 %"},
+                                                          {100, "100 %"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(formatSetting(value), text);
 }
@@ -159,8 +161,12 @@ TEST(JoinInFolderTest, NoDoubledSeparator)
 {
     // The folder as it should stand before the platform's own separator.
     const std::pair<const char*, const char*> cases[] = {
-        {"/opt/zelvaro", "/opt/zelvaro"}, {"/opt/zelvaro/", "/opt/zelvaro"}, {"/opt/zelvaro//", "/opt/zelvaro"},
-        {"/", "/"},                       {"", ""},                          {"tables/", "tables"},
+        {"/opt/zelvaro", "/opt/zelvaro"},
+        {"/opt/zelvaro/", "/opt/zelvaro"},
+        {"/opt/zelvaro//", "/opt/zelvaro"},
+        {"/", "/"},
+        {"", ""},
+        {"tables/", "tables"},
     };
     for (const auto& [folder, trimmed] : cases)
         EXPECT_EQ(joinInFolder(folder, "engine.sig").native(), (std::filesystem::path(trimmed) / "engine.sig").native())
@@ -170,8 +176,17 @@ TEST(JoinInFolderTest, NoDoubledSeparator)
 TEST(GameFileNameOrderTest, CaseAsideThenBytes)
 {
     // Each name comes before the next.
-    const char* order[] = {"A.RP3", "a.rp3", "a2.rp3", "B.rp3", "b.rp3", "Basel.rp3", "c.Rp3", "z.rp3",
-                           "\xc3\x96lring.rp3", "\xff" "bad.rp3"};
+    const char* order[] = {"A.RP3",
+                           "a.rp3",
+                           "a2.rp3",
+                           "B.rp3",
+                           "b.rp3",
+                           "Basel.rp3",
+                           "c.Rp3",
+                           "z.rp3",
+                           "\xc3\x96lring.rp3",
+                           "\xff"
+                           "bad.rp3"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         EXPECT_TRUE(gameFileNameLess(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
         EXPECT_FALSE(gameFileNameLess(order[i + 1], order[i])) << order[i + 1] << " < " << order[i];
@@ -292,8 +307,8 @@ TEST_F(DecodeFilesTest, UnreadableTablePermissions)
 TEST_F(DecodeFilesTest, ShortGameFilesLeaveIncompleteCodesUndecoded)
 {
     const demo::Settings settings = demo::rowSettings(-100, -80, -60, -40, -20, 0, 100);
-    const std::pair<std::size_t, std::size_t> cases[] = {
-        {0, 0}, {6700, 0}, {6703, 0}, {6704, 1}, {6718, 4}, {6724, 6}, {6727, 6}, {6728, 7}};
+    const std::pair<std::size_t, std::size_t> cases[] = {{0, 0},    {6700, 0}, {6703, 0}, {6704, 1},
+                                                         {6718, 4}, {6724, 6}, {6727, 6}, {6728, 7}};
     for (const auto& [size, decoded] : cases) {
         const auto file = writeGame("short.rp3", settings, 3, size);
         const DecodeResult result = DecodeGameFile(file, tables.path());

@@ -40,7 +40,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST(SampleNamesTest, TwoDigitsAtLeast)
 {
-    const std::pair<int, const char*> cases[] = {{1, "01.rp3"},  {9, "09.rp3"},   {10, "10.rp3"},
+    const std::pair<int, const char*> cases[] = {{1, "01.rp3"},  {9, "09.rp3"},    {10, "10.rp3"},
                                                  {99, "99.rp3"}, {100, "100.rp3"}, {101, "101.rp3"}};
     for (const auto& [k, name] : cases)
         EXPECT_EQ(sampleFileName(k), name);
@@ -132,7 +132,8 @@ TEST_F(BuildTableTest, FailuresLeaveEveryFileAsItWas)
         const ToolOutcome outcome = BuildAeroTable(d.path());
         ASSERT_TRUE(outcome.error) << c.name;
         EXPECT_EQ(outcome.error->path.filename(), c.namedFile) << c.name;
-        EXPECT_NE(outcome.error->message().find(c.reason), std::string::npos) << c.name << ": " << outcome.error->message();
+        EXPECT_NE(outcome.error->message().find(c.reason), std::string::npos)
+            << c.name << ": " << outcome.error->message();
         EXPECT_EQ(outcome.error->code, c.code) << c.name;
         EXPECT_EQ(snapshot(d.path()), before) << c.name;
     }
@@ -156,7 +157,8 @@ TEST_F(BuildTableTest, ReadOnlyOutputFolder)
         GTEST_SKIP() << "running as root: permission bits do not stop writes";
     demo::writeFile(folder / "aero.sig", Bytes(404, 1));
     const auto before = snapshot(folder.path());
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const ToolOutcome outcome = BuildAeroTable(folder.path());
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     ASSERT_TRUE(outcome.error);
@@ -213,7 +215,8 @@ TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
         std::error_code code;
     };
     const Case cases[] = {
-        {"missing table", std::nullopt, "table does not exist", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"missing table", std::nullopt, "table does not exist",
+         std::make_error_code(std::errc::no_such_file_or_directory)},
         {"empty table", 0, "holds 0 whole entries (0 bytes)", FileErrc::too_short},
         {"one byte short", 403, "holds 100 whole entries (403 bytes)", FileErrc::too_short},
     };
@@ -226,7 +229,8 @@ TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
         const ToolOutcome outcome = DumpAeroTable(d.path());
         ASSERT_TRUE(outcome.error) << c.name;
         EXPECT_EQ(outcome.error->path, d / "aero.sig") << c.name;
-        EXPECT_NE(outcome.error->reason().find(c.reason), std::string::npos) << c.name << ": " << outcome.error->reason();
+        EXPECT_NE(outcome.error->reason().find(c.reason), std::string::npos)
+            << c.name << ": " << outcome.error->reason();
         EXPECT_EQ(outcome.error->code, c.code) << c.name;
         EXPECT_EQ(snapshot(d.path()), before) << c.name;
     }
@@ -461,7 +465,8 @@ TEST(CliTableTest, BuildThenDumpAnyParameter)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, *formatTableDump(tires, set.of(tires)));
 
-    run = testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string(), "--out", (d / "t.txt").string()});
+    run =
+        testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string(), "--out", (d / "t.txt").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testing::readText(d / "t.txt"), *formatTableDump(tires, set.of(tires)));
 

@@ -140,9 +140,8 @@ std::error_code ReplaceCalls::sync(NativeFile file)
 std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
 {
     // Write-through: the call returns once the new name is on disk.
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? std::error_code()
-               : windowsError();
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? std::error_code()
+                                                                                                     : windowsError();
 }
 
 std::error_code ReplaceCalls::syncFolder(const fs::path&)
@@ -263,7 +262,8 @@ std::error_code openForWriting(const fs::path& path, bool createNew, Handle& fil
         return lastError();
     // Another run's cleanup may have locked and removed the file between its
     // creation and our lock: then the name is no longer ours, try another.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(file.h, &held) != 0)
         return lastError();
     if (::stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {

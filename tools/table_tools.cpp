@@ -17,7 +17,9 @@ std::optional<FileError> requireFolder(const std::filesystem::path& folder)
     if (error && error != std::errc::no_such_file_or_directory)
         return FileError{.path = folder, .code = error};
     if (std::filesystem::exists(folder, error))
-        return FileError{.path = folder, .code = std::make_error_code(std::errc::not_a_directory), .what = "not a folder"};
+        return FileError{.path = folder,
+                         .code = std::make_error_code(std::errc::not_a_directory),
+                         .what = "not a folder"};
     return FileError{.path = folder,
                      .code = std::make_error_code(std::errc::no_such_file_or_directory),
                      .what = "folder does not exist"};
@@ -62,7 +64,9 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
         const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
         const ReadResult read = readAt(sample, parameter.codeOffset, entry);
         if (read.error)
-            return {.error = FileError{.path = sample, .code = read.error, .what = "cannot read sample: " + read.error.message()}};
+            return {.error = FileError{.path = sample,
+                                       .code = read.error,
+                                       .what = "cannot read sample: " + read.error.message()}};
         if (read.count < entry.size()) {
             std::error_code ignored;
             const auto size = std::filesystem::file_size(sample, ignored);
@@ -92,8 +96,7 @@ std::optional<std::string> formatTableDump(const TuningParameter& parameter, std
     for (int k = 1; k <= parameter.entryCount; ++k)
         for (int i = 1; i <= 4; ++i) {
             const std::size_t at = static_cast<std::size_t>(4 * (k - 1) + (i - 1));
-            text += key + '(' + std::to_string(k) + ',' + std::to_string(i) + ")=" +
-                    std::to_string(table[at]) + "\r\n";
+            text += key + '(' + std::to_string(k) + ',' + std::to_string(i) + ")=" + std::to_string(table[at]) + "\r\n";
         }
     return text;
 }
@@ -148,7 +151,8 @@ ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder)
 {
     if (auto error = requireFolder(toolFolder))
         return {.error = std::move(error)};
-    return dumpTable(aero(), joinInFolder(toolFolder, aero().tableFile), joinInFolder(toolFolder, std::string(aero().key) + ".txt"));
+    return dumpTable(aero(), joinInFolder(toolFolder, aero().tableFile),
+                     joinInFolder(toolFolder, std::string(aero().key) + ".txt"));
 }
 
 }  // namespace zelvaro

@@ -14,9 +14,9 @@ std::vector<Volume> listVolumes()
 #else
     // What mountedVolumes() filters differs across Qt versions: filter here.
     static const QSet<QByteArray> pseudo{
-        "proc",    "sysfs",    "tmpfs",     "devtmpfs", "devpts",  "cgroup",     "cgroup2",   "securityfs",
-        "debugfs", "tracefs",  "pstore",    "bpf",      "mqueue",  "hugetlbfs",  "configfs",  "fusectl",
-        "autofs",  "binfmt_misc", "efivarfs", "ramfs",   "rpc_pipefs", "nsfs",    "nfsd",      "selinuxfs",
+        "proc",     "sysfs",           "tmpfs",      "devtmpfs", "devpts",     "cgroup",    "cgroup2",  "securityfs",
+        "debugfs",  "tracefs",         "pstore",     "bpf",      "mqueue",     "hugetlbfs", "configfs", "fusectl",
+        "autofs",   "binfmt_misc",     "efivarfs",   "ramfs",    "rpc_pipefs", "nsfs",      "nfsd",     "selinuxfs",
         "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     QSet<QString> seen;
     for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {

@@ -24,7 +24,8 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title)
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
     connect(directories_, &DirectoryList::pathChanged, this, &FileBrowser::followDirectory);
     connect(directories_, &DirectoryList::cannotOpen, this, [this](const QString& path, const QString& reason) {
-        messages_.warn(form_, title_, tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
+        messages_.warn(form_, title_,
+                       tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
     });
 }
 

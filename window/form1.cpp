@@ -220,7 +220,8 @@ void Form1::reportTool(const zelvaro::ToolOutcome& outcome, const QString& what)
 {
     if (outcome.error)
         messages_.warn(this, kTitle,
-                       what + "\n\n" + fromFsPath(outcome.error->path) + "\n" + QString::fromStdString(outcome.error->reason()));
+                       what + "\n\n" + fromFsPath(outcome.error->path) + "\n" +
+                           QString::fromStdString(outcome.error->reason()));
     else
         messages_.inform(this, kTitle, QStringLiteral("gotowe"));
 }
@@ -232,8 +233,8 @@ void Form1::extract()
         messages_.warn(this, kTitle, tr("No game file is selected.\nChoose a .rp3 file in the list on the left."));
         return;
     }
-    const auto result =
-        zelvaro::DecodeGameFile(*path, tableFolder_, [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
+    const auto result = zelvaro::DecodeGameFile(*path, tableFolder_,
+                                                [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
     if (result.error) {
         messages_.warn(this, kTitle,
                        tr("Cannot read the game file\n%1\n\n%2.")

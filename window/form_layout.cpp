@@ -40,9 +40,12 @@ constexpr int kCaptionLeft = 4800, kSliderLeft = 6000, kSliderWidth = 4695, kVal
 std::vector<Place> makePlaces()
 {
     std::vector<Place> all{
-        {"Command1", toPixels({120, 5160, 1335, 495})}, {"Command2", toPixels({1680, 5160, 1335, 495})},
-        {"Drive1", toPixels({120, 3240, 4455, 315})},   {"File1", toPixels({120, 120, 2295, 3015})},
-        {"Dir1", toPixels({2520, 120, 2055, 3015})},    {"Command3", toPixels({120, 3720, 2055, 375})},
+        {"Command1", toPixels({120, 5160, 1335, 495})},
+        {"Command2", toPixels({1680, 5160, 1335, 495})},
+        {"Drive1", toPixels({120, 3240, 4455, 315})},
+        {"File1", toPixels({120, 120, 2295, 3015})},
+        {"Dir1", toPixels({2520, 120, 2055, 3015})},
+        {"Command3", toPixels({120, 3720, 2055, 375})},
         {"Command4", toPixels({2520, 3720, 2055, 375})},
         {promptLabelName(), toPixels({4800, 3480, 3975, 255})},
         {contactLabelName(), toPixels({8760, 3480, 1335, 255})},
@@ -119,7 +122,8 @@ QStringList tabOrder()
     QStringList order{"Command1", "Command2", "Drive1", "File1", "Dir1"};
     for (const auto& p : zelvaro::kTuningParameters)
         order << sliderName(p.order);
-    order << "Command3" << "Command4";
+    order << "Command3"
+          << "Command4";
     return order;
 }
 
@@ -127,8 +131,8 @@ QFont chooseWindowFont(const std::vector<FittedText>& texts)
 {
     // Families that are not installed are passed over without asking for a
     // fallback, which is slow.
-    const QStringList families{"Liberation Sans", "Arial", "Arimo", "Helvetica", "DejaVu Sans Condensed",
-                               QApplication::font().family()};
+    const QStringList families{
+        "Liberation Sans", "Arial", "Arimo", "Helvetica", "DejaVu Sans Condensed", QApplication::font().family()};
     for (const QString& family : families) {
         if (!QFontDatabase::hasFamily(family))
             continue;

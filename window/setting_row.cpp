@@ -9,7 +9,8 @@
 SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
     : QObject(form),
       parameter_(parameter),
-      caption_(new QLabel(QString::fromUtf8(parameter.caption.data(), static_cast<int>(parameter.caption.size())), form)),
+      caption_(
+          new QLabel(QString::fromUtf8(parameter.caption.data(), static_cast<int>(parameter.caption.size())), form)),
       slider_(new QScrollBar(Qt::Horizontal, form)),
       valueLabel_(new QLabel(form)),
       timer_(new QTimer(form))
@@ -47,7 +48,8 @@ void SettingRow::StartGlide(zelvaro::SettingValue value)
 
 void SettingRow::ShowSetting()
 {
-    valueLabel_->setText(QString::fromStdString(zelvaro::formatSetting(static_cast<zelvaro::SettingValue>(slider_->value()))));
+    valueLabel_->setText(
+        QString::fromStdString(zelvaro::formatSetting(static_cast<zelvaro::SettingValue>(slider_->value()))));
 }
 
 void SettingRow::GlideTick()

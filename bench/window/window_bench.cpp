@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QEventLoop>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +48,8 @@ int showAndExit(int argc, char** argv, Shown what)
     NoMessages messages;
     std::unique_ptr<QWidget> window;
     if (what == Shown::form) {
-        window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()), fs::temp_directory_path(), messages);
+        window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()), fs::temp_directory_path(),
+                                         messages);
     } else {
         auto dialog = std::make_unique<QDialog>();
         dialog->setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
@@ -84,9 +85,18 @@ void startProcess(benchmark::State& state, const char* mode)
     state.counters["maxrss_kB"] = benchmark::Counter(static_cast<double>(maxrssKb), benchmark::Counter::kAvgIterations);
 }
 
-void BM_StartWindow(benchmark::State& state) { startProcess(state, "--show-form"); }
-void BM_StartBareDialog(benchmark::State& state) { startProcess(state, "--show-bare"); }
-void BM_StartLabelledDialog(benchmark::State& state) { startProcess(state, "--show-labelled"); }
+void BM_StartWindow(benchmark::State& state)
+{
+    startProcess(state, "--show-form");
+}
+void BM_StartBareDialog(benchmark::State& state)
+{
+    startProcess(state, "--show-bare");
+}
+void BM_StartLabelledDialog(benchmark::State& state)
+{
+    startProcess(state, "--show-labelled");
+}
 BENCHMARK(BM_StartWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartBareDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartLabelledDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -126,7 +136,8 @@ struct BigFolder {
         fs::remove_all(path);
         fs::create_directories(path);
         for (int i = 0; i < 100000; ++i) {
-            const std::string name = i % 100 == 0 ? "race " + std::to_string(i) + ".rp3" : "other " + std::to_string(i) + ".dat";
+            const std::string name =
+                i % 100 == 0 ? "race " + std::to_string(i) + ".rp3" : "other " + std::to_string(i) + ".dat";
             std::FILE* f = std::fopen((path / name).c_str(), "wb");
             if (f)
                 std::fclose(f);
@@ -182,8 +193,8 @@ int main(int argc, char** argv)
         argc, argv,
         {
             Figure{"window start / bare dialog start", "BM_StartWindow", "BM_StartBareDialog", false, "<= 1.2"},
-            Figure{"glide -100 to +100 / ideal 201 ticks of 10 ms", "BM_GlideFullRange", "", false, "within 1.02",
-                   "", 2.010},
+            Figure{"glide -100 to +100 / ideal 201 ticks of 10 ms", "BM_GlideFullRange", "", false, "within 1.02", "",
+                   2.010},
             Figure{"File1 listing 100,000 entries / plain read", "BM_FileListSetPath", "BM_PlainDirectoryRead", false,
                    "<= 3"},
             Figure{"window peak memory / bare dialog", "BM_StartWindow", "BM_StartBareDialog", false, "<= 1.2",

@@ -17,8 +17,14 @@ namespace {
 
 class SilentSink final : public MessageSink {
 public:
-    void inform(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void warn(QWidget*, const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void inform(QWidget*, const QString&, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void warn(QWidget*, const QString&, const QString& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
 };
 
 }  // namespace

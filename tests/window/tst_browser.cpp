@@ -48,8 +48,8 @@ private slots:
     {
         zelvaro::testing::TempDir dir;
         // The command line's order too; by bytes "Basel.rp3" would come before "a2.rp3".
-        for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "Basel.rp3", "a2.rp3", "notes.txt", "rp3", "a.rp3.bak",
-                                 "Ölring Süd.rp3"})
+        for (const char* name :
+             {"b.rp3", "A.RP3", "c.Rp3", "Basel.rp3", "a2.rp3", "notes.txt", "rp3", "a.rp3.bak", "Ölring Süd.rp3"})
             zelvaro::testing::writeText(dir / toFsPath(QString::fromUtf8(name)), "x");
         std::filesystem::create_directory(dir / "folder.rp3");
 #ifndef _WIN32

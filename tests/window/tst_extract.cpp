@@ -17,7 +17,6 @@
 
 namespace {
 
-
 QStringList valueTexts(const WindowFixture& f)
 {
     QStringList t;
@@ -132,12 +131,13 @@ private slots:
         QTest::addColumn<QStringList>("messageParts");
         QTest::addColumn<int>("glidingRows");
         QTest::newRow("no file selected") << "none" << QStringList{"No game file is selected."} << 0;
-        QTest::newRow("game file gone") << "gone" << QStringList{"Monza qualifying.rp3", "No such file or directory"} << 0;
+        QTest::newRow("game file gone") << "gone" << QStringList{"Monza qualifying.rp3", "No such file or directory"}
+                                        << 0;
         QTest::newRow("game file is a folder") << "folder" << QStringList{"Folder.rp3", "Is a directory"} << 0;
-        QTest::newRow("table missing") << "no engine.sig" << QStringList{"engine.sig", "is missing from", "TABLES"} << 6;
-        QTest::newRow("table unreadable") << "gears.sig folder"
-                                          << QStringList{"gears.sig", "could not be read", "Is a directory", "TABLES"}
-                                          << 6;
+        QTest::newRow("table missing") << "no engine.sig" << QStringList{"engine.sig", "is missing from", "TABLES"}
+                                       << 6;
+        QTest::newRow("table unreadable")
+            << "gears.sig folder" << QStringList{"gears.sig", "could not be read", "Is a directory", "TABLES"} << 6;
     }
     void failuresAreReported()
     {
@@ -190,29 +190,44 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         const QStringList monza{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
         const QStringList none(kRows, "0 %");
-        QTest::newRow("empty game file") << "game 0" << "it has 0 bytes" << none;
-        QTest::newRow("6727-byte game file") << "game 6727" << "it has 6727 bytes"
-                                             << (monza.mid(0, 6) << "0 %");
-        QTest::newRow("non-ASCII name with spaces") << "name" << "" << monza;
+        QTest::newRow("empty game file") << "game 0"
+                                         << "it has 0 bytes" << none;
+        QTest::newRow("6727-byte game file") << "game 6727"
+                                             << "it has 6727 bytes" << (monza.mid(0, 6) << "0 %");
+        QTest::newRow("non-ASCII name with spaces") << "name"
+                                                    << "" << monza;
 #ifndef _WIN32
-        QTest::newRow("name that is not valid UTF-8") << "bytes" << "" << monza;
+        QTest::newRow("name that is not valid UTF-8") << "bytes"
+                                                      << "" << monza;
 #endif
-        QTest::newRow("link to a game file") << "link" << "" << monza;
-        QTest::newRow("dangling link") << "dangling" << "No such file or directory" << none;
-        QTest::newRow("2 GiB sparse game file") << "huge" << "" << monza;
-        QTest::newRow("0-byte table") << "table 0" << "engine.sig, which holds 0 of 101 entries"
+        QTest::newRow("link to a game file") << "link"
+                                             << "" << monza;
+        QTest::newRow("dangling link") << "dangling"
+                                       << "No such file or directory" << none;
+        QTest::newRow("2 GiB sparse game file") << "huge"
+                                                << "" << monza;
+        QTest::newRow("0-byte table") << "table 0"
+                                      << "engine.sig, which holds 0 of 101 entries"
                                       << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("3-byte table") << "table 3" << "engine.sig, which holds 0 of 101 entries"
+        QTest::newRow("3-byte table") << "table 3"
+                                      << "engine.sig, which holds 0 of 101 entries"
                                       << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("100-byte table without the code") << "table 100" << "which holds 25 of 101 entries"
-                                                         << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("128-byte table with the code") << "table 128" << "" << monza;
-        QTest::newRow("403-byte table") << "table 403" << "" << monza;
-        QTest::newRow("405-byte table") << "table 405" << "" << monza;
-        QTest::newRow("100,000-byte table") << "table 100000" << "" << monza;
-        QTest::newRow("table is a folder") << "table folder" << "Is a directory" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("100-byte table without the code")
+            << "table 100"
+            << "which holds 25 of 101 entries" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("128-byte table with the code") << "table 128"
+                                                      << "" << monza;
+        QTest::newRow("403-byte table") << "table 403"
+                                        << "" << monza;
+        QTest::newRow("405-byte table") << "table 405"
+                                        << "" << monza;
+        QTest::newRow("100,000-byte table") << "table 100000"
+                                            << "" << monza;
+        QTest::newRow("table is a folder") << "table folder"
+                                           << "Is a directory" << (QStringList{"0 %"} + monza.mid(1));
 #ifndef _WIN32
-        QTest::newRow("table is a FIFO") << "table fifo" << "not a regular file" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("table is a FIFO") << "table fifo"
+                                         << "not a regular file" << (QStringList{"0 %"} + monza.mid(1));
 #endif
     }
     void badInputs()
@@ -270,7 +285,8 @@ private slots:
             QVERIFY2(f->messages.messages.isEmpty(), qPrintable(f->messages.messages.value(0).text));
         } else {
             QCOMPARE(f->messages.messages.size(), 1);
-            QVERIFY2(f->messages.messages.front().text.contains(message), qPrintable(f->messages.messages.front().text));
+            QVERIFY2(f->messages.messages.front().text.contains(message),
+                     qPrintable(f->messages.messages.front().text));
         }
         QCOMPARE(valueTexts(*f), labels);
         QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);

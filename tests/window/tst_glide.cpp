@@ -157,7 +157,9 @@ private:
         option.singleStep = slider->singleStep();
         option.pageStep = slider->pageStep();
         option.subControls = QStyle::SC_All;
-        return slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider).center();
+        return slider->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider)
+            .center();
     }
 
     std::unique_ptr<WindowFixture> fixture;

@@ -167,9 +167,12 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << "me@example.org" << "mailto:me@example.org?subject=Zelvaro";
-        QTest::newRow("plus and hash") << "a+b#c@example.org" << "mailto:a+b%23c@example.org?subject=Zelvaro";
-        QTest::newRow("query inside") << "x?subject=evil@example.org" << "mailto:x%3Fsubject=evil@example.org?subject=Zelvaro";
+        QTest::newRow("plain") << "me@example.org"
+                               << "mailto:me@example.org?subject=Zelvaro";
+        QTest::newRow("plus and hash") << "a+b#c@example.org"
+                                       << "mailto:a+b%23c@example.org?subject=Zelvaro";
+        QTest::newRow("query inside") << "x?subject=evil@example.org"
+                                      << "mailto:x%3Fsubject=evil@example.org?subject=Zelvaro";
     }
     void contactUrlIsEncoded()
     {
@@ -198,10 +201,7 @@ private slots:
         QCOMPARE(backward, (QStringList{"Command1", "Command4", "Command3"}));
     }
 
-    void opensWithFocusOnTheFileList()
-    {
-        QCOMPARE(QApplication::focusWidget(), fixture->find<QWidget>("File1"));
-    }
+    void opensWithFocusOnTheFileList() { QCOMPARE(QApplication::focusWidget(), fixture->find<QWidget>("File1")); }
 
     void enterRunsExtractFromEveryControlButAPushButton_data()
     {
