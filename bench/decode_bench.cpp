@@ -9,6 +9,7 @@
 #include "decoder/game_file.h"
 #include "demo/demo_data.h"
 #include "ratio_reporter.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 using namespace zelvaro;
 
 struct Fixture {
-    fs::path root;
+    testing::TempDir root;
     fs::path tables;
     fs::path game;
     fs::path batch;  // 10,000 game files
@@ -24,24 +25,19 @@ struct Fixture {
 
     Fixture()
     {
-        root = fs::temp_directory_path() / ("zelvaro-bench-" + std::to_string(std::rand()));
         tables = root / "tables";
         batch = root / "batch";
         const auto set = demo::makeTables(1);
         demo::writeTables(tables, set);
         game = root / "game.rp3";
-        demo::writeFile(game, demo::makeGameFile(set, {-38, 12, 6, 2, -100, 100, -60}, 1));
+        demo::writeFile(game, demo::makeGameFile(set, demo::rowSettings(-38, 12, 6, 2, -100, 100, -60), 1));
         fs::create_directories(batch);
         for (int i = 0; i < kBatchSize; ++i) {
             const SettingValue v = static_cast<SettingValue>(-100 + 2 * (i % 101));
-            demo::writeFile(batch / ("game" + std::to_string(i) + ".rp3"),
-                            demo::makeGameFile(set, {v, v, v, v, v, v, 0}, static_cast<std::uint32_t>(i), 8192));
+            demo::writeFile(
+                batch / ("game" + std::to_string(i) + ".rp3"),
+                demo::makeGameFile(set, demo::rowSettings(v, v, v, v, v, v, 0), static_cast<std::uint32_t>(i), 8192));
         }
-    }
-    ~Fixture()
-    {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 };
 

@@ -68,7 +68,7 @@ public:
     {
         out << pathText(file) << '\n';
         if (error) {
-            out << "  error: " << error->code.message() << '\n';
+            out << "  error: " << error->reason() << '\n';
             return;
         }
         for (const auto& p : kTuningParameters) {
@@ -89,7 +89,7 @@ public:
         Json& j = error ? failure_ : success_;
         j["file"] = pathText(file);
         if (error) {
-            j["error"] = error->code.message();
+            j["error"] = error->reason();
         } else {
             Json& settings = j["settings"];
             Json missing = Json::object();
@@ -161,7 +161,7 @@ public:
         }
         out << ',';
         if (error)
-            field(out, error->code.message());
+            field(out, error->reason());
         out << "\r\n";
     }
 

@@ -81,7 +81,7 @@ TEST_F(CliDecodeTest, JsonGivesTheSettingsFilesWereMadeWith)
 TEST_F(CliDecodeTest, FolderStandsForItsGameFilesInNameOrder)
 {
     TempDir dir;
-    const auto bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 1);
+    const auto bytes = demo::makeGameFile(set, demo::sameSettings(0), 1);
     // Byte order would put "Basel.rp3" before "a2.rp3".
     for (const char* name : {"b.rp3", "A.RP3", "c.Rp3", "Basel.rp3", "a2.rp3", "notes.txt", "rp3"})
         demo::writeFile(dir / name, bytes);
@@ -298,6 +298,50 @@ TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
                                  "  Aerodynamics:    50 %\n"
                                  "  Tires:           not found in tires.sig\n";
     EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(CliDecodeTest, TextNamesWhatCouldNotBeReadAndGoesOn)
+{
+    const auto missing = games / "missing.rp3";
+    const auto run = decode({missing.string(), (games / "Baseline.rp3").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    std::string expected =
+        missing.string() + "\n  error: No such file or directory\n" + (games / "Baseline.rp3").string() + "\n";
+    for (const std::string caption : {"Engine tuning:", "Brake balance:", "Steering speed:", "Gear ratios:",
+                                      "Suspension:", "Aerodynamics:", "Tires:"})
+        expected += "  " + caption + std::string(16 - caption.size(), ' ') + " 0 %\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "zelvaro-cli: " + missing.string() + ": No such file or directory\n");
+}
+
+// Each fault sets the exit status by itself: a missing table with every game
+// file read, and a missing game file with every table present.
+TEST_F(CliDecodeTest, ExitStatusSaysWhetherEverythingWasRead)
+{
+    struct Case {
+        const char* name;
+        bool removeTable;
+        bool missingGame;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"all read", false, false, 0},
+        {"a table alone missing", true, false, 1},
+        {"a game file alone missing", false, true, 1},
+        {"both", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        demo::writeTables(tables.path(), set);
+        if (c.removeTable)
+            std::filesystem::remove(tables / "gears.sig");
+        std::vector<std::string> args{"--json", (games / "Baseline.rp3").string()};
+        if (c.missingGame)
+            args.push_back((games / "missing.rp3").string());
+        const auto run = decode(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err.find("gears.sig") != std::string::npos, c.removeTable) << c.name << ": " << run.err;
+        EXPECT_EQ(jsonLines(run.out).size(), args.size() - 1) << c.name;
+    }
 }
 
 TEST_F(CliDecodeTest, UnreadableFilesAndTablesExitOne)

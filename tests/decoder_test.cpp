@@ -45,15 +45,41 @@ TEST(TuningParameterTest, EntryValues)
         EXPECT_EQ(param(c.key).valueOfEntry(c.entry), c.value) << c.key << " entry " << c.entry;
 }
 
-TEST(TuningParameterTest, RowsInOrder)
+// The parameters as the file format and the window give them, written out by hand.
+TEST(TuningParameterTest, KnownParameters)
 {
-    const char* keys[] = {"engine", "brakes", "steering", "gears", "suspen", "aero", "tires"};
-    for (std::size_t i = 0; i < kParameterCount; ++i) {
-        EXPECT_EQ(kTuningParameters[i].key, keys[i]);
-        EXPECT_EQ(&parameterOfOrder(static_cast<int>(i) + 1), &kTuningParameters[i]);
+    struct Known {
+        int order;
+        const char* key;
+        const char* caption;
+        std::uint32_t codeOffset;
+        const char* tableFile;
+        std::size_t tableBytes;
+        SettingValue secondValue;
+    };
+    const Known known[] = {
+        {1, "engine", "Engine tuning:", 6700, "engine.sig", 404, -98},
+        {2, "brakes", "Brake balance:", 6704, "brakes.sig", 404, -98},
+        {3, "steering", "Steering speed:", 6708, "steering.sig", 404, -98},
+        {4, "gears", "Gear ratios:", 6712, "gears.sig", 404, -98},
+        {5, "suspen", "Suspension:", 6716, "suspen.sig", 404, -98},
+        {6, "aero", "Aerodynamics:", 6720, "aero.sig", 404, -98},
+        {7, "tires", "Tires:", 6724, "tires.sig", 44, -80},
+    };
+    ASSERT_EQ(kParameterCount, std::size(known));
+    for (const auto& k : known) {
+        const TuningParameter& p = parameterOfOrder(k.order);
+        EXPECT_EQ(p.order, k.order);
+        EXPECT_EQ(p.key, k.key);
+        EXPECT_EQ(findParameter(k.key), &p);
+        EXPECT_EQ(p.caption, k.caption);
+        EXPECT_EQ(p.codeOffset, k.codeOffset);
+        EXPECT_EQ(p.tableFile, k.tableFile);
+        EXPECT_EQ(p.tableBytes(), k.tableBytes);
+        EXPECT_EQ(p.valueOfEntry(2), k.secondValue) << k.key;
     }
-    EXPECT_EQ(param("suspen").tableFile, "suspen.sig");
-    EXPECT_EQ(param("suspen").caption, "Suspension:");
+    EXPECT_EQ(kCodeBlockOffset, 6700u);
+    EXPECT_EQ(kCodeBlockSize, 28u);
     EXPECT_EQ(findParameter("suspension"), nullptr);
 }
 
@@ -242,7 +268,7 @@ TEST_F(DecodeFilesTest, DecodesTheSettingsAFileWasMadeWith)
 
 TEST_F(DecodeFilesTest, ReceiverHearsEachRowBeforeTheNextTableIsOpened)
 {
-    const auto file = writeGame("a.rp3", {-20, 40, std::nullopt, 60, -80, 0, 20});
+    const auto file = writeGame("a.rp3", demo::rowSettings(-20, 40, std::nullopt, 60, -80, 0, 20));
     std::vector<std::pair<int, SettingValue>> heard;
     // Removing the next row's table from inside the receiver shows that the
     // table had not been opened yet when the receiver was told.
@@ -260,7 +286,7 @@ TEST_F(DecodeFilesTest, ReceiverHearsEachRowBeforeTheNextTableIsOpened)
 
 TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
 {
-    const auto file = writeGame("a.rp3", {2, 4, 6, 8, 10, 12, 20});
+    const auto file = writeGame("a.rp3", demo::rowSettings(2, 4, 6, 8, 10, 12, 20));
     std::filesystem::remove(tables / "engine.sig");
     std::filesystem::remove(tables / "gears.sig");
     std::filesystem::create_directory(tables / "gears.sig");
@@ -289,7 +315,7 @@ TEST_F(DecodeFilesTest, UnreadableTablePermissions)
 {
     if (!testing::permissionsApply())
         GTEST_SKIP() << "running as root: permission bits do not stop reads";
-    const auto file = writeGame("a.rp3", {0, 0, 0, 0, 0, 0, 0});
+    const auto file = writeGame("a.rp3", demo::sameSettings(0));
     std::filesystem::permissions(tables / "brakes.sig", std::filesystem::perms::none);
     const DecodeResult result = DecodeGameFile(file, tables.path());
     EXPECT_EQ(result.reading.rows[1].status, SettingStatus::tableUnreadable);
@@ -329,7 +355,7 @@ TEST_F(DecodeFilesTest, NoEarlierReadIsComparedAgain)
     // Engine decodes from a full table; brakes.sig is then cut so that the code
     // of the game file would match if bytes of an earlier read were reused.
     const auto& brakes = param("brakes");
-    Bytes bytes = demo::makeGameFile(set, {0, 0, 0, 0, 0, 0, 0}, 4);
+    Bytes bytes = demo::makeGameFile(set, demo::sameSettings(0), 4);
     const TuningCode engineLast = set.code(param("engine"), 101);
     std::copy(engineLast.begin(), engineLast.end(), bytes.begin() + brakes.codeOffset);
     demo::writeFile(games / "a.rp3", bytes);
@@ -383,7 +409,7 @@ TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
 
 TEST_F(DecodeFilesTest, DecodingChangesNoFile)
 {
-    const auto file = writeGame("a.rp3", {2, 4, 6, 8, 10, 12, 40});
+    const auto file = writeGame("a.rp3", demo::rowSettings(2, 4, 6, 8, 10, 12, 40));
     const auto tablesBefore = testing::snapshot(tables.path());
     const auto gamesBefore = testing::snapshot(games.path());
     const auto stamp = std::filesystem::last_write_time(file);

@@ -4,16 +4,15 @@
 #include <QWidget>
 
 #include "window/directory_list.h"
-#include "window/drive_list.h"
 #include "window/file_list.h"
 #include "window/message_sink.h"
 
-FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title)
+FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, std::vector<Volume> volumes)
     : QObject(form),
       form_(form),
       messages_(messages),
       title_(std::move(title)),
-      drives_(new DriveList(form)),
+      drives_(new DriveList(form, std::move(volumes))),
       directories_(new DirectoryList(form)),
       files_(new FileList(form))
 {

@@ -4,9 +4,11 @@
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include "window/drive_list.h"
 
 class DirectoryList;
-class DriveList;
 class FileList;
 class MessageSink;
 class QWidget;
@@ -18,8 +20,9 @@ class FileBrowser : public QObject {
     Q_OBJECT
 
 public:
-    // Makes the three lists as children of `form`, named Drive1, Dir1 and File1.
-    FileBrowser(QWidget* form, MessageSink& messages, QString title);
+    // Makes the three lists as children of `form`, named Drive1, Dir1 and
+    // File1; the drive list offers `volumes`.
+    FileBrowser(QWidget* form, MessageSink& messages, QString title, std::vector<Volume> volumes = listVolumes());
 
     // Opens the first of `candidates` that can be listed.
     void openFirstOf(const QStringList& candidates);

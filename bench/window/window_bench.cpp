@@ -18,9 +18,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "../ratio_reporter.h"
 #include "decoder/game_file.h"
 #include "demo/demo_data.h"
+#include "ratio_reporter.h"
+#include "support/temp_dir.h"
 #include "window/file_list.h"
 #include "window/form1.h"
 #include "window/form_layout.h"
@@ -48,8 +49,9 @@ int showAndExit(int argc, char** argv, Shown what)
     NoMessages messages;
     std::unique_ptr<QWidget> window;
     if (what == Shown::form) {
-        window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()), fs::temp_directory_path(),
-                                         messages);
+        // The tool folder is only read when a table command runs, which none does here.
+        window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()),
+                                         toFsPath(QCoreApplication::applicationDirPath()), messages);
     } else {
         auto dialog = std::make_unique<QDialog>();
         dialog->setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
@@ -104,7 +106,8 @@ BENCHMARK(BM_StartLabelledDialog)->Unit(benchmark::kMillisecond)->Iterations(20)
 void BM_GlideFullRange(benchmark::State& state)
 {
     NoMessages messages;
-    Form1 form(fs::temp_directory_path(), fs::temp_directory_path(), messages);
+    const zelvaro::testing::TempDir empty;
+    Form1 form(empty.path(), empty.path(), messages);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         state.SkipWithError("window not shown");
@@ -130,11 +133,10 @@ void BM_GlideFullRange(benchmark::State& state)
 BENCHMARK(BM_GlideFullRange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct BigFolder {
-    fs::path path = fs::temp_directory_path() / "zelvaro-bench-100k";
+    zelvaro::testing::TempDir folder;
+    const fs::path& path = folder.path();
     BigFolder()
     {
-        fs::remove_all(path);
-        fs::create_directories(path);
         for (int i = 0; i < 100000; ++i) {
             const std::string name =
                 i % 100 == 0 ? "race " + std::to_string(i) + ".rp3" : "other " + std::to_string(i) + ".dat";
@@ -143,7 +145,6 @@ struct BigFolder {
                 std::fclose(f);
         }
     }
-    ~BigFolder() { fs::remove_all(path); }
 };
 
 BigFolder& bigFolder()

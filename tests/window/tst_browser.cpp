@@ -7,6 +7,7 @@
 
 #include "window/directory_list.h"
 #include "window/drive_list.h"
+#include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/paths.h"
 #include "window_support.h"
@@ -95,7 +96,8 @@ private slots:
         WindowFixture f;
         const auto sub = f.games / "season two";
         std::filesystem::create_directories(sub);
-        zelvaro::demo::writeFile(sub / "Final.rp3", zelvaro::demo::makeGameFile(f.set, {0, 0, 0, 0, 0, 0, 0}, 1));
+        zelvaro::demo::writeFile(sub / "Final.rp3",
+                                 zelvaro::demo::makeGameFile(f.set, zelvaro::demo::sameSettings(0), 1));
         auto* dirs = f.find<DirectoryList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));  // lists the new folder
         const auto items = dirs->findItems("season two", Qt::MatchEndsWith);
@@ -183,18 +185,35 @@ private slots:
         QCOMPARE(drives.volumeIndexOf(otherRoot + "x"), 0);  // a sibling with a longer name is not inside
     }
 
-    void choosingADriveMovesBothLists()
+    // A browser of its own, on two made-up volumes: choosing one opens the
+    // folder last visited there, not its root, and the file list follows.
+    void choosingADriveOpensItsCurrentFolder()
     {
-        WindowFixture f;
-        auto* drives = f.find<QComboBox>("Drive1");
-        auto* dirs = f.find<DirectoryList>("Dir1");
-        QVERIFY(!dirs->setPath(root()));
-        const int index = drives->findData(root());
+        zelvaro::testing::TempDir a, b;
+        const auto game = zelvaro::demo::makeGameFile(zelvaro::demo::makeTables(1), zelvaro::demo::sameSettings(0), 1);
+        std::filesystem::create_directories(a / "races" / "2026");
+        std::filesystem::create_directories(b / "other");
+        zelvaro::demo::writeFile(a / "at the root.rp3", game);
+        zelvaro::demo::writeFile(a / "races" / "2026" / "Final.rp3", game);
+        zelvaro::demo::writeFile(b / "other" / "Elsewhere.rp3", game);
+        const QString rootA = qpath(a.path()), rootB = qpath(b.path());
+
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", {{rootA}, {rootB}});
+        browser.openFirstOf({rootA + "/races/2026"});
+        browser.openFirstOf({rootB + "/other"});
+        QCOMPARE(browser.drives()->drive(), rootB);
+        QCOMPARE(texts(browser.files()), QStringList{"Elsewhere.rp3"});
+
+        const int index = browser.drives()->findData(rootA);
         QVERIFY(index >= 0);
-        drives->setCurrentIndex(index);
-        emit drives->activated(index);
-        QCOMPARE(dirs->path(), root());  // the last directory visited on that volume
-        QCOMPARE(f.find<FileList>("File1")->path(), root());
+        browser.drives()->setCurrentIndex(index);
+        emit browser.drives()->activated(index);
+        QCOMPARE(browser.directories()->path(), rootA + "/races/2026");
+        QCOMPARE(browser.files()->path(), rootA + "/races/2026");
+        QCOMPARE(texts(browser.files()), QStringList{"Final.rp3"});
+        QVERIFY(messages.messages.isEmpty());
     }
 };
 

@@ -201,6 +201,16 @@ private slots:
         QCOMPARE(backward, (QStringList{"Command1", "Command4", "Command3"}));
     }
 
+    // Extract is the default button from the start, not only once shown or
+    // once Enter has been pressed; no other button is.
+    void extractIsTheDefaultBeforeTheWindowIsShown()
+    {
+        const WindowFixture unshown;
+        QVERIFY(!unshown.form->isVisible());
+        for (const char* name : {"Command1", "Command2", "Command3", "Command4"})
+            QCOMPARE(unshown.find<QPushButton>(name)->isDefault(), QByteArray(name) == "Command3");
+    }
+
     void opensWithFocusOnTheFileList() { QCOMPARE(QApplication::focusWidget(), fixture->find<QWidget>("File1")); }
 
     void enterRunsExtractFromEveryControlButAPushButton_data()
