@@ -1,6 +1,7 @@
 // zelvaro: the window.
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "window/form1.h"
 #include "window/icon.h"
@@ -33,5 +34,12 @@ int main(int argc, char** argv)
     Form1 form(toFsPath(QCoreApplication::applicationDirPath()), toolFolder(), messages);
     QObject::connect(&form, &Form1::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
+    // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened
+    // once the window is up, so that a message about it has a window to sit on.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString file = arguments.at(1);
+        QTimer::singleShot(0, &form, [&form, file] { form.openGameFile(toFsPath(file)); });
+    }
     return app.exec();
 }

@@ -38,11 +38,33 @@ std::vector<Volume> listVolumes()
     return volumes;
 }
 
-DriveList::DriveList(QWidget* parent, std::vector<Volume> volumes) : QComboBox(parent)
+DriveList::DriveList(QWidget* parent, VolumeLister lister) : QComboBox(parent), lister_(std::move(lister))
 {
-    for (const auto& v : volumes)
-        addItem(QDir::toNativeSeparators(v.root), v.root);
+    setAccessibleName(tr("Drives"));
+    // On Linux a screen reader names a combo box by its current text; this says what it is.
+    setAccessibleDescription(tr("The drive or volume whose folders are shown"));
+    refresh();
     connect(this, &QComboBox::activated, this, &DriveList::driveChanged);
+}
+
+DriveList::DriveList(QWidget* parent, std::vector<Volume> volumes) : DriveList(parent, [volumes] { return volumes; })
+{
+}
+
+void DriveList::refresh()
+{
+    const QString chosen = drive();
+    clear();
+    for (const auto& v : lister_())
+        addItem(QDir::toNativeSeparators(v.root), v.root);
+    const int kept = findData(chosen);
+    setCurrentIndex(kept >= 0 ? kept : 0);
+}
+
+void DriveList::showPopup()
+{
+    refresh();
+    QComboBox::showPopup();
 }
 
 QString DriveList::drive() const

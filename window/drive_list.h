@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <functional>
 #include <vector>
 
 // A volume the user can pick: a drive letter on Windows, a mounted real file system elsewhere.
@@ -18,7 +19,17 @@ class DriveList : public QComboBox {
     Q_OBJECT
 
 public:
-    explicit DriveList(QWidget* parent = nullptr, std::vector<Volume> volumes = listVolumes());
+    using VolumeLister = std::function<std::vector<Volume>()>;
+
+    // Lists what `lister` finds, now and each time the list is opened, so
+    // that a volume mounted or gone since is seen.
+    explicit DriveList(QWidget* parent = nullptr, VolumeLister lister = listVolumes);
+    // A fixed set of volumes.
+    DriveList(QWidget* parent, std::vector<Volume> volumes);
+
+    // Lists the volumes again, keeping the chosen one where it is still there.
+    void refresh();
+    void showPopup() override;
 
     // Root of the chosen volume.
     QString drive() const;
@@ -34,5 +45,6 @@ signals:
     void driveChanged();
 
 private:
+    VolumeLister lister_;
     QHash<QString, QString> lastDirectory_;
 };

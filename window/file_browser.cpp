@@ -7,7 +7,7 @@
 #include "window/file_list.h"
 #include "window/message_sink.h"
 
-FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, std::vector<Volume> volumes)
+FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, DriveList::VolumeLister volumes)
     : QObject(form),
       form_(form),
       messages_(messages),
@@ -28,11 +28,17 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, st
     });
 }
 
-void FileBrowser::openFirstOf(const QStringList& candidates)
+bool FileBrowser::openFirstOf(const QStringList& candidates)
 {
     for (const QString& dir : candidates)
         if (!directories_->setPath(dir))
-            return;
+            return true;
+    return false;
+}
+
+bool FileBrowser::select(const std::filesystem::path& name)
+{
+    return files_->select(name);
 }
 
 std::optional<std::filesystem::path> FileBrowser::selectedFile() const

@@ -22,10 +22,12 @@ class FileBrowser : public QObject {
 public:
     // Makes the three lists as children of `form`, named Drive1, Dir1 and
     // File1; the drive list offers `volumes`.
-    FileBrowser(QWidget* form, MessageSink& messages, QString title, std::vector<Volume> volumes = listVolumes());
+    FileBrowser(QWidget* form, MessageSink& messages, QString title, DriveList::VolumeLister volumes = listVolumes);
 
-    // Opens the first of `candidates` that can be listed.
-    void openFirstOf(const QStringList& candidates);
+    // Opens the first of `candidates` that can be listed; false when none can.
+    bool openFirstOf(const QStringList& candidates);
+    // Selects the game file called `name` in the directory shown; false when it is not listed.
+    bool select(const std::filesystem::path& name);
     // The selected game file in the directory shown; none when no file is selected.
     std::optional<std::filesystem::path> selectedFile() const;
 

@@ -15,6 +15,18 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setAccessibleName(tr("Game files"));
+    setAccessibleDescription(tr("The .rp3 files of the folder shown beside"));
+}
+
+void FileList::focusInEvent(QFocusEvent* event)
+{
+    // The item view makes its first row current on focus; with nothing
+    // selected that only draws a focus frame on a file that Enter would not open.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && selectedItems().isEmpty())
+        selectionModel()->clearCurrentIndex();
 }
 
 namespace {
@@ -49,7 +61,21 @@ void FileList::setPath(const QString& dir)
     for (const auto& file : zelvaro::listGameFolder(toFsPath(dir)).files) {
         auto* item = new QListWidgetItem(fromFsPath(file.filename()), this);
         item->setData(kNameRole, nativeName(file.filename()));
+        item->setToolTip(item->text());  // a long name is cut by the list's edge
     }
+}
+
+bool FileList::select(const std::filesystem::path& name)
+{
+    const QVariant wanted = nativeName(name);
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(kNameRole) == wanted) {
+            setCurrentItem(item(i));
+            scrollToItem(item(i));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::filesystem::path> FileList::selectedFile() const

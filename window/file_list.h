@@ -16,6 +16,12 @@ public:
     // The selected file as the file system names it (a name that is not valid
     // in the system's encoding shows with a replacement character, but opens).
     std::optional<std::filesystem::path> selectedFile() const;
+    // Selects and shows the file called `name`; false when it is not listed.
+    bool select(const std::filesystem::path& name);
+
+protected:
+    // No file is current until the user picks one, so that the first Down selects the first file.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QString path_;

@@ -1,10 +1,17 @@
 #include "window/form1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrlQuery>
@@ -13,6 +20,7 @@
 #include "tools/table_tools.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
+#include "window/focus_button.h"
 #include "window/form_layout.h"
 #include "window/icon.h"
 #include "window/link_label.h"
@@ -27,25 +35,38 @@ const QString kPrompt = QStringLiteral("If you have any comments or sugestions, 
 const QString kCredits = QStringLiteral("Special thanx to: Morvik and Quellan");
 const QString kExtract = QStringLiteral("Extract");
 const QString kQuit = QStringLiteral("Quit");
+const zelvaro::TuningParameter& kAero = *zelvaro::findParameter("aero");
+const QString kAeroTable = QString::fromUtf8(kAero.tableFile.data(), static_cast<qsizetype>(kAero.tableFile.size()));
+const QString kAeroText = QString::fromUtf8(kAero.key.data(), static_cast<qsizetype>(kAero.key.size())) + ".txt";
+const QString kLinkFamily = QStringLiteral("MS Sans Serif");
 
 // Every fixed text of the window with the width its control leaves visible.
-std::vector<form_layout::FittedText> fixedTexts()
+std::vector<form_layout::FittedText> fixedTexts(double scale)
 {
-    using form_layout::visibleWidth;
+    const auto width = [scale](const QString& name) { return form_layout::visibleWidth(name, scale); };
+    const int buttonFrame = form_layout::scaled(12, scale);
     std::vector<form_layout::FittedText> texts{
-        {kPrompt, visibleWidth(form_layout::promptLabelName())},
-        {kCredits, visibleWidth(form_layout::creditsLabelName())},
-        // Room for the button's frame.
-        {kExtract, visibleWidth("Command3") - 12},
-        {kQuit, visibleWidth("Command4") - 12},
+        {kPrompt, width(form_layout::promptLabelName())},
+        {kCredits, width(form_layout::creditsLabelName())},
+        {kExtract, width("Command3") - buttonFrame},
+        {kQuit, width("Command4") - buttonFrame},
     };
     for (const auto& p : zelvaro::kTuningParameters) {
         texts.push_back({QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size())),
-                         visibleWidth(form_layout::captionName(p.order))});
-        // The widest value a row can show.
-        texts.push_back({QStringLiteral("-100 %"), visibleWidth(form_layout::valueLabelName(p.order))});
+                         width(form_layout::captionName(p.order))});
+        // The widest value a row can show, struck through and slanted as an undecoded one is.
+        texts.push_back({QStringLiteral("-100 % "), width(form_layout::valueLabelName(p.order))});
     }
     return texts;
+}
+
+// The screen the window will open on: the one under the pointer, as a window manager would choose.
+QSize availableSize()
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
 }
 
 QString sentence(const std::string& text)
@@ -69,9 +90,11 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     // a tool window stays out of the taskbar where the platform allows.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-    setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
+    scale_ = form_layout::textScale(QApplication::font(), availableSize());
+    setFixedSize(form_layout::clientSize(scale_));
     // Chosen before the controls exist, so that they are made with it.
-    setFont(form_layout::chooseWindowFont(fixedTexts()));
+    setFont(form_layout::chooseWindowFont(fixedTexts(scale_), scale_));
+    setAcceptDrops(true);
 
     createControls();
     placeControls();
@@ -88,7 +111,7 @@ Form1::~Form1() = default;
 void Form1::createControls()
 {
     const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new FocusButton(text, this);
         b->setObjectName(name);
         return b;
     };
@@ -118,26 +141,39 @@ void Form1::createControls()
     connect(extractButton_, &QPushButton::clicked, this, &Form1::extract);
     connect(quitButton_, &QPushButton::clicked, this, &Form1::close);
     connect(contactLink_, &LinkLabel::clicked, this, &Form1::openContactLink);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocusNotice(now); });
+
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    connect(copy, &QAction::triggered, this, &Form1::copySettings);
+    addAction(copy);
+
+    buildTableButton_->setAccessibleName(tr("Build %1 from the samples").arg(kAeroTable));
+    buildTableButton_->setAccessibleDescription(tr("Reads the samples in %1").arg(fromFsPath(toolFolder_)));
+    dumpTableButton_->setAccessibleName(tr("Write %1 out as %2").arg(kAeroTable, kAeroText));
+    dumpTableButton_->setAccessibleDescription(tr("Writes into %1").arg(fromFsPath(toolFolder_)));
+    extractButton_->setAccessibleDescription(tr("Reads the settings of the selected game file"));
+    promptLabel_->setBuddy(contactLink_);
 }
 
 void Form1::placeControls()
 {
     for (const auto& place : form_layout::places())
-        findChild<QWidget*>(place.name)->setGeometry(place.pixels);
+        findChild<QWidget*>(place.name)->setGeometry(form_layout::scaled(place.pixels, scale_));
 
-    QFont link;
-    link.setFamilies({"MS Sans Serif", font().family()});
-    link.setPointSizeF(8.25);
+    // The link's own family only where it is installed: asking for a missing
+    // one makes every start search for a fallback.
+    QFont link = font();
+    if (QFontDatabase::hasFamily(kLinkFamily))
+        link.setFamily(kLinkFamily);
+    link.setPointSizeF(8.25 * scale_);
     link.setUnderline(true);
     contactLink_->setFont(link);
-    QPalette palette = contactLink_->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    contactLink_->setPalette(palette);
-    contactLink_->setCursor(Qt::PointingHandCursor);
     // A configured address longer than its place may use the room up to the window's edge.
     const int needed = QFontMetrics(link).horizontalAdvance(contactLink_->text()) + 1;
     if (needed > contactLink_->width())
-        contactLink_->resize(std::min(needed, form_layout::kClientWidth - contactLink_->x()), contactLink_->height());
+        contactLink_->resize(std::min(needed, width() - contactLink_->x()), contactLink_->height());
 }
 
 void Form1::setTabOrder()
@@ -200,10 +236,80 @@ void Form1::showEvent(QShowEvent* event)
 {
     if (!shown_) {
         shown_ = true;
-        if (const QScreen* s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        if (const QScreen* s = screen()) {
+            // Centred, and wholly on the screen's free area even when the frame is counted.
+            const QRect free = s->availableGeometry();
+            const QPoint centred = free.center() - rect().center();
+            move(std::clamp(centred.x(), free.left(), std::max(free.left(), free.right() - width())),
+                 std::clamp(centred.y(), free.top(), std::max(free.top(), free.bottom() - height())));
+        }
     }
     QDialog::showEvent(event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() && zelvaro::isGameFileName(toFsPath(urls.front().toLocalFile())))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openGameFile(toFsPath(urls.front().toLocalFile()));
+}
+
+void Form1::openGameFile(const std::filesystem::path& file)
+{
+    const auto absolute = std::filesystem::absolute(file);
+    if (browser_->openFirstOf({fromFsPath(absolute.parent_path())}) && browser_->select(absolute.filename())) {
+        browser_->files()->setFocus();
+        extract();
+        return;
+    }
+    // Not listed (gone, unreadable, or no game file): Extract's own message says why.
+    extractFile(absolute);
+}
+
+void Form1::showFocusNotice(QWidget* now)
+{
+    // The table commands sit outside the client area: say what Enter would do there.
+    QString notice;
+    if (now == buildTableButton_)
+        notice = tr("Enter builds %1 from the samples in %2").arg(kAeroTable, fromFsPath(toolFolder_));
+    else if (now == dumpTableButton_)
+        notice = tr("Enter writes %1 out as %2 in %3").arg(kAeroTable, kAeroText, fromFsPath(toolFolder_));
+    if (notice.isEmpty()) {
+        creditsLabel_->setText(kCredits);
+        creditsLabel_->setToolTip({});
+        creditsLabel_->setGeometry(form_layout::scaled(form_layout::placeOf(creditsLabel_->objectName()), scale_));
+        return;
+    }
+    const int room = width() - creditsLabel_->x();
+    creditsLabel_->resize(std::max(creditsLabel_->width(), room), creditsLabel_->height());
+    creditsLabel_->setText(creditsLabel_->fontMetrics().elidedText(notice, Qt::ElideMiddle, room));
+    creditsLabel_->setToolTip(notice);
+}
+
+QString Form1::settingsText() const
+{
+    if (!extracted_)
+        return {};
+    QStringList lines{fromFsPath(extracted_->filename())};
+    for (const auto* r : rows_)
+        lines << r->summary();
+    return lines.join('\n') + '\n';
+}
+
+void Form1::copySettings()
+{
+    const QString text = settingsText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
 }
 
 void Form1::buildAeroTable()
@@ -233,14 +339,21 @@ void Form1::extract()
         messages_.warn(this, kTitle, tr("No game file is selected.\nChoose a .rp3 file in the list on the left."));
         return;
     }
+    extractFile(*path);
+}
+
+void Form1::extractFile(const std::filesystem::path& file)
+{
+    const auto* path = &file;
     const auto result = zelvaro::DecodeGameFile(*path, tableFolder_,
                                                 [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
     if (result.error) {
         messages_.warn(this, kTitle,
                        tr("Cannot read the game file\n%1\n\n%2.")
-                           .arg(fromFsPath(result.error->path), QString::fromStdString(result.error->code.message())));
+                           .arg(fromFsPath(result.error->path), QString::fromStdString(result.error->reason())));
         return;
     }
+    extracted_ = file;
     QStringList failures;
     bool truncated = false;
     for (const auto& p : zelvaro::kTuningParameters) {

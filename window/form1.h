@@ -34,6 +34,14 @@ public:
 
     // The selected game file in the directory shown; none when no file is selected.
     std::optional<std::filesystem::path> ChosenFilePath() const;
+    // Opens the game file's folder, selects the file and extracts it, as a
+    // file named on the command line or dropped on the window is opened.
+    void openGameFile(const std::filesystem::path& file);
+    // How much larger than designed the window is drawn (1: as designed).
+    double scale() const { return scale_; }
+    // The settings as text to paste: the file's name, then "Caption: value"
+    // per row; empty before anything was extracted.
+    QString settingsText() const;
     // Sets row `order`'s target and starts its glide.
     void StartGlide(int order, zelvaro::SettingValue value);
     SettingRow& row(int order) const;
@@ -47,6 +55,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -54,7 +64,10 @@ private:
     void buildAeroTable();
     void dumpAeroTable();
     void extract();
+    void extractFile(const std::filesystem::path& file);
     void openContactLink();
+    void copySettings();
+    void showFocusNotice(QWidget* now);
 
     void createControls();
     void placeControls();
@@ -65,6 +78,8 @@ private:
     std::filesystem::path toolFolder_;
     MessageSink& messages_;
     bool shown_ = false;
+    double scale_ = 1.0;
+    std::optional<std::filesystem::path> extracted_;  // the file last extracted
 
     QPushButton* buildTableButton_ = nullptr;
     QPushButton* dumpTableButton_ = nullptr;

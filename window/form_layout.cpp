@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace form_layout {
@@ -111,10 +112,41 @@ QRect placeOf(const QString& name)
     return it == all.end() ? QRect() : it->pixels;
 }
 
-int visibleWidth(const QString& name)
+double textScale(const QFont& desktopFont, const QSize& available)
 {
-    const QRect r = placeOf(name);
-    return std::min(r.width(), kClientWidth - r.left());
+    constexpr double kDesignPoints = 9.0;
+    const double points =
+        desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF() : desktopFont.pixelSize() * 72.0 / 96.0;
+    double scale = std::max(1.0, points / kDesignPoints);
+    if (available.isValid() && !available.isEmpty()) {
+        // Room for the frame too; the designed size itself is never shrunk.
+        constexpr int kFrame = 40;
+        scale = std::min(scale, std::max(1.0, std::min(double(available.width() - kFrame) / kClientWidth,
+                                                       double(available.height() - kFrame) / kClientHeight)));
+    }
+    return scale;
+}
+
+int scaled(int pixels, double scale)
+{
+    return static_cast<int>(std::lround(pixels * scale));
+}
+
+QRect scaled(const QRect& r, double scale)
+{
+    const int left = scaled(r.left(), scale), top = scaled(r.top(), scale);
+    return {left, top, scaled(r.left() + r.width(), scale) - left, scaled(r.top() + r.height(), scale) - top};
+}
+
+QSize clientSize(double scale)
+{
+    return {scaled(kClientWidth, scale), scaled(kClientHeight, scale)};
+}
+
+int visibleWidth(const QString& name, double scale)
+{
+    const QRect r = scaled(placeOf(name), scale);
+    return std::min(r.width(), clientSize(scale).width() - r.left());
 }
 
 QStringList tabOrder()
@@ -127,7 +159,7 @@ QStringList tabOrder()
     return order;
 }
 
-QFont chooseWindowFont(const std::vector<FittedText>& texts)
+QFont chooseWindowFont(const std::vector<FittedText>& texts, double scale)
 {
     // Families that are not installed are passed over without asking for a
     // fallback, which is slow.
@@ -138,7 +170,7 @@ QFont chooseWindowFont(const std::vector<FittedText>& texts)
             continue;
         for (const int pixels : {11, 10, 9}) {
             QFont font(family);
-            font.setPixelSize(pixels);
+            font.setPixelSize(scaled(pixels, scale));
             const QFontMetrics metrics(font);
             if (std::all_of(texts.begin(), texts.end(),
                             [&](const FittedText& t) { return metrics.horizontalAdvance(t.text) <= t.width; }))
@@ -146,7 +178,7 @@ QFont chooseWindowFont(const std::vector<FittedText>& texts)
         }
     }
     QFont fallback = QApplication::font();
-    fallback.setPixelSize(9);
+    fallback.setPixelSize(scaled(9, scale));
     return fallback;
 }
 

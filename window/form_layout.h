@@ -28,7 +28,17 @@ QString promptLabelName();   // "If you have any comments ..."
 QString contactLabelName();  // the mail link
 QString creditsLabelName();
 
-// A control's place in pixels from the top-left corner of the client area.
+// How much larger than designed the window is drawn: 1 with the default
+// desktop font (9 pt), more when the desktop asks for larger text, as twips
+// grow with the system font; never so large that the window leaves `available`.
+double textScale(const QFont& desktopFont, const QSize& available);
+
+// A length in pixels at `scale`.
+int scaled(int pixels, double scale);
+QRect scaled(const QRect& pixels, double scale);
+QSize clientSize(double scale);
+
+// A control's place in pixels from the top-left corner of the client area, at scale 1.
 struct Place {
     QString name;
     QRect pixels;
@@ -37,8 +47,8 @@ struct Place {
 const std::vector<Place>& places();
 // The place of the control called `name`; an empty rectangle when none is.
 QRect placeOf(const QString& name);
-// Width of a control's place that the client area leaves visible.
-int visibleWidth(const QString& name);
+// Width of a control's place that the client area leaves visible, at `scale`.
+int visibleWidth(const QString& name, double scale = 1.0);
 
 // Object names in tab order.
 QStringList tabOrder();
@@ -48,8 +58,8 @@ struct FittedText {
     QString text;
     int width;
 };
-// The first installed sans font, at the largest of a few small sizes, in
-// which every text fits its width.
-QFont chooseWindowFont(const std::vector<FittedText>& texts);
+// The first installed sans font, at the largest of a few small sizes (times
+// `scale`), in which every text fits its width.
+QFont chooseWindowFont(const std::vector<FittedText>& texts, double scale = 1.0);
 
 }  // namespace form_layout

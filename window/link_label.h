@@ -1,23 +1,33 @@
 #pragma once
 
 #include <QLabel>
-#include <QMouseEvent>
 
-// A label that reports a click, for the contact link.
+class QMenu;
+
+// The contact link: reports a click, offers its address for copying on a
+// context menu, reads as a link to screen readers, and keeps a legible
+// link colour on light and dark themes.
 class LinkLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+
+    // The context menu: "Copy address". The caller owns it.
+    QMenu* makeContextMenu();
+    // Puts the address on the clipboard.
+    void copyAddress() const;
 
 signals:
     void clicked();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            emit clicked();
-        QLabel::mouseReleaseEvent(event);
-    }
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void updateColour();
+    bool updating_ = false;
 };

@@ -1,20 +1,54 @@
 #include "window/setting_row.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
+#include <optional>
 
 #include "window/form_layout.h"
+#include "window/palette_colours.h"
+
+namespace {
+
+// Keys of a scroll bar on the platform the window comes from: Left and Up
+// lower the value, Right and Down raise it.
+std::optional<QAbstractSlider::SliderAction> actionOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
     : QObject(form),
       parameter_(parameter),
-      caption_(
-          new QLabel(QString::fromUtf8(parameter.caption.data(), static_cast<int>(parameter.caption.size())), form)),
+      captionText_(QString::fromUtf8(parameter.caption.data(), static_cast<int>(parameter.caption.size()))),
+      caption_(new QLabel(captionText_, form)),
       slider_(new QScrollBar(Qt::Horizontal, form)),
       valueLabel_(new QLabel(form)),
       timer_(new QTimer(form))
 {
+    if (captionText_.endsWith(':'))
+        captionText_.chop(1);
     const int n = parameter.order;
     caption_->setObjectName(form_layout::captionName(n));
     slider_->setObjectName(form_layout::sliderName(n));
@@ -28,8 +62,11 @@ SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
     // A dragged thumb notifies once, when it is let go.
     slider_->setTracking(false);
     slider_->setFocusPolicy(Qt::StrongFocus);
-    // A scroll bar inverts its keys by default, so Right would move the thumb left.
-    slider_->setInvertedControls(false);
+    slider_->installEventFilter(this);
+    slider_->setAccessibleName(captionText_);
+    caption_->setBuddy(slider_);
+    // The caption shows the slider's focus by its background.
+    caption_->setAutoFillBackground(false);
 
     timer_->setInterval(kTickMs);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -50,10 +87,13 @@ void SettingRow::ShowSetting()
 {
     valueLabel_->setText(
         QString::fromStdString(zelvaro::formatSetting(static_cast<zelvaro::SettingValue>(slider_->value()))));
+    slider_->setAccessibleDescription(summary());
 }
 
 void SettingRow::GlideTick()
 {
+    if (slider_->isSliderDown())
+        return;  // the thumb is the user's until let go; the glide then goes on from there
     if (slider_->value() == target_) {
         timer_->stop();
         return;
@@ -66,14 +106,82 @@ void SettingRow::markUndecoded(const QString& reason)
     setUndecoded(true, reason);
 }
 
+QString SettingRow::undecodedReason() const
+{
+    return undecoded_ ? valueLabel_->toolTip() : QString();
+}
+
+QString SettingRow::summary() const
+{
+    return captionText_ + ": " + (undecoded_ ? valueLabel_->toolTip() : valueLabel_->text());
+}
+
 void SettingRow::setUndecoded(bool undecoded, const QString& reason)
 {
     undecoded_ = undecoded;
-    QPalette palette = valueLabel_->parentWidget()->palette();
-    if (undecoded)
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
-    valueLabel_->setPalette(palette);
     valueLabel_->setToolTip(reason);
+    updateLook();
+    slider_->setAccessibleDescription(summary());
+}
+
+void SettingRow::showFocus(bool focused)
+{
+    focused_ = focused;
+    updateLook();
+}
+
+void SettingRow::updateLook()
+{
+    const QPalette base = caption_->parentWidget()->palette();
+
+    // Not decoded: the old value stays readable but struck through and
+    // slanted, which no decoded value ever is.
+    QFont valueFont = valueLabel_->parentWidget()->font();
+    valueFont.setStrikeOut(undecoded_);
+    valueFont.setItalic(undecoded_);
+    valueLabel_->setFont(valueFont);
+    QPalette valuePalette = base;
+    if (undecoded_)
+        valuePalette.setColor(QPalette::WindowText, mutedText(base));
+    valueLabel_->setPalette(valuePalette);
+
+    QPalette captionPalette = base;
+    if (focused_) {
+        captionPalette.setColor(QPalette::Window, base.color(QPalette::Highlight));
+        captionPalette.setColor(QPalette::WindowText, base.color(QPalette::HighlightedText));
+    }
+    caption_->setPalette(captionPalette);
+    caption_->setAutoFillBackground(focused_);
+}
+
+bool SettingRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == slider_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            showFocus(true);
+            break;
+        case QEvent::FocusOut:
+            showFocus(false);
+            break;
+        case QEvent::PaletteChange:
+            updateLook();
+            break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() & ~Qt::KeypadModifier)
+                break;
+            if (const auto action = actionOfKey(key->key())) {
+                slider_->triggerAction(*action);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingRow::stop()

@@ -26,12 +26,17 @@ public:
     // The value label follows the slider ("-38 %").
     void ShowSetting();
     // One step toward the target, or stops the timer when the slider is on it.
+    // While the user holds the thumb, the tick waits and leaves it under the pointer.
     void GlideTick();
 
-    // Marks the value as not decoded (greyed, with the reason as tooltip)
-    // until the row is decoded again.
+    // Marks the value as not decoded (struck through, with the reason as
+    // tooltip) until the row is decoded again.
     void markUndecoded(const QString& reason);
     bool isUndecoded() const { return undecoded_; }
+    // Why the row was not decoded; empty when it was.
+    QString undecodedReason() const;
+    // "Engine tuning: -38 %", or the caption and why the row has no value.
+    QString summary() const;
 
     void stop();
 
@@ -42,14 +47,21 @@ public:
     QTimer* timer() const { return timer_; }
     zelvaro::SettingValue target() const { return target_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setUndecoded(bool undecoded, const QString& reason);
+    void showFocus(bool focused);
+    void updateLook();
 
     const zelvaro::TuningParameter& parameter_;
+    QString captionText_;  // without the colon, for people and screen readers
     QLabel* caption_;
     QScrollBar* slider_;
     QLabel* valueLabel_;
     QTimer* timer_;
     zelvaro::SettingValue target_ = 0;
     bool undecoded_ = false;
+    bool focused_ = false;
 };

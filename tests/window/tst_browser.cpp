@@ -200,7 +200,7 @@ private slots:
 
         QWidget window;
         RecordingSink messages;
-        FileBrowser browser(&window, messages, "Test", {{rootA}, {rootB}});
+        FileBrowser browser(&window, messages, "Test", [=] { return std::vector<Volume>{{rootA}, {rootB}}; });
         browser.openFirstOf({rootA + "/races/2026"});
         browser.openFirstOf({rootB + "/other"});
         QCOMPARE(browser.drives()->drive(), rootB);

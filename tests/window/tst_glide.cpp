@@ -94,10 +94,13 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("label");
+        // As on a Windows scroll bar: up and left lower, down and right raise.
         QTest::newRow("right arrow") << int(Qt::Key_Right) << "1 %";
+        QTest::newRow("down arrow") << int(Qt::Key_Down) << "1 %";
         QTest::newRow("left arrow") << int(Qt::Key_Left) << "-1 %";
-        QTest::newRow("page up") << int(Qt::Key_PageUp) << "10 %";
-        QTest::newRow("page down") << int(Qt::Key_PageDown) << "-10 %";
+        QTest::newRow("up arrow") << int(Qt::Key_Up) << "-1 %";
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << "-10 %";
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << "10 %";
         QTest::newRow("home") << int(Qt::Key_Home) << "-100 %";
         QTest::newRow("end") << int(Qt::Key_End) << "100 %";
     }
@@ -142,6 +145,33 @@ private slots:
         QCOMPARE(slider->value(), dropped - 1);
         QTRY_COMPARE_WITH_TIMEOUT(fixture->valueText(3), QString("-20 %"), 10000);
         QVERIFY(fixture->waitForGlidesToEnd());
+    }
+
+    // From +50 down to -20, the thumb taken during the glide: while it is
+    // held the ticks leave it under the pointer; let go, the glide goes on from there.
+    void aHeldThumbStaysUnderThePointer()
+    {
+        SettingRow& row = fixture->form->row(4);
+        auto* slider = row.slider();
+        slider->setValue(50);
+        row.StartGlide(-20);
+        QTRY_VERIFY(slider->value() < 48);
+        const QPoint start = thumbCentre(slider);
+        QTest::mousePress(slider, Qt::LeftButton, {}, start);
+        QTest::mouseMove(slider, start + QPoint(20, 0));
+        const int held = slider->sliderPosition();
+        const int valueWhenTaken = slider->value();
+        QVERIFY(held > valueWhenTaken);
+        QTest::qWait(10 * SettingRow::kTickMs);  // ticks come and go
+        row.GlideTick();
+        QCOMPARE(slider->sliderPosition(), held);
+        QCOMPARE(slider->value(), valueWhenTaken);
+        QVERIFY(row.timer()->isActive());
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(20, 0));
+        QCOMPARE(slider->value(), held);
+        row.GlideTick();
+        QCOMPARE(slider->value(), held - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->valueText(4), QString("-20 %"), 10000);
     }
 
 private:

@@ -1,0 +1,358 @@
+// The window as people use it: focus that shows, keys, feedback, screen
+// readers, larger text, and opening files the way desktops do.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "window/directory_list.h"
+#include "window/drive_list.h"
+#include "window/file_list.h"
+#include "window/link_label.h"
+#include "window/palette_colours.h"
+#include "window/paths.h"
+#include "window/setting_row.h"
+#include "window_support.h"
+
+namespace {
+
+QImage picture(QWidget* w)
+{
+    return w->grab().toImage();
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(30, 30, 30));
+    p.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    p.setColor(QPalette::Base, QColor(20, 20, 20));
+    p.setColor(QPalette::Text, QColor(220, 220, 220));
+    p.setColor(QPalette::Button, QColor(45, 45, 45));
+    p.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    p.setColor(QPalette::Highlight, QColor(40, 90, 160));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0, 0, 255));
+    return p;
+}
+
+QString accessibleText(QObject* o, QAccessible::Text t)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+    return i ? i->text(t) : QString();
+}
+
+}  // namespace
+
+class TestUse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        f->form->show();
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+    }
+    void cleanup()
+    {
+        f.reset();
+        QApplication::setPalette(QPalette());
+        QApplication::setFont(QFont());
+    }
+
+    // ---- focus and keys ------------------------------------------------
+
+    void everyVisibleStopShowsItsFocus()
+    {
+        for (int n = 1; n <= kRows; ++n) {
+            SettingRow& row = f->form->row(n);
+            f->find<QWidget>("File1")->setFocus();
+            const QImage unfocused = picture(row.caption());
+            row.slider()->setFocus();
+            QVERIFY2(picture(row.caption()) != unfocused, qPrintable(row.caption()->objectName()));
+        }
+        // Extract focused is not Extract as the default button.
+        auto* extract = f->find<QPushButton>("Command3");
+        f->find<QWidget>("File1")->setFocus();
+        const QImage asDefault = picture(extract);
+        extract->setFocus();
+        QVERIFY(picture(extract) != asDefault);
+    }
+
+    void unseenCommandsSayWhatEnterWillDo()
+    {
+        auto* credits = f->find<QLabel>("Label17");
+        const QString normal = credits->text();
+        const QString folder = fromFsPath(f->tools.path());
+        f->find<QWidget>("Command4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command1"));
+        QVERIFY2(credits->text().contains("builds aero.sig"), qPrintable(credits->text()));
+        QVERIFY(credits->toolTip().contains(folder));
+        QVERIFY(credits->fontMetrics().horizontalAdvance(credits->text()) <= f->form->width() - credits->x());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(credits->text().contains("aero.txt"), qPrintable(credits->text()));
+        QVERIFY(credits->toolTip().contains(folder));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(credits->text(), normal);
+        QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    void foldersOpenFromTheKeyboard()
+    {
+        std::filesystem::create_directories(f->games / "Season 2026");
+        std::filesystem::create_directories(f->games / "Practice");
+        auto* dirs = f->find<DirectoryList>("Dir1");
+        QVERIFY(!dirs->setPath(fromFsPath(f->games.path())));
+        dirs->setFocus();
+        // Type-ahead finds a folder by its first letters: names carry no indent.
+        QTest::keyClicks(dirs, "Sea");
+        QCOMPARE(dirs->currentItem()->text(), QString("Season 2026"));
+        QTest::keyClick(dirs, Qt::Key_Right);
+        QCOMPARE(toFsPath(dirs->path()), f->games / "Season 2026");
+        QTest::keyClick(dirs, Qt::Key_Backspace);
+        QCOMPARE(toFsPath(dirs->path()), f->games.path());
+        dirs->setCurrentItem(dirs->findItems("Practice", Qt::MatchExactly).front());
+        QTest::keyClick(dirs, Qt::Key_Space);
+        QCOMPARE(toFsPath(dirs->path()), f->games / "Practice");
+        QTest::keyClick(dirs, Qt::Key_Left);
+        QCOMPARE(toFsPath(dirs->path()), f->games.path());
+        // Enter still runs Extract.
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QCOMPARE(f->messages.messages.size(), 1);
+        // Open and closed folders alike: one row height.
+        QSet<int> heights;
+        for (int i = 0; i < dirs->count(); ++i)
+            heights << dirs->visualItemRect(dirs->item(i)).height();
+        QCOMPARE(heights.size(), 1);
+    }
+
+    void downAtStartSelectsTheFirstFile()
+    {
+        auto* files = f->find<FileList>("File1");
+        QCOMPARE(QApplication::focusWidget(), files);
+        QVERIFY(!files->currentItem());
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(files->selectedItems().size(), 1);
+        QCOMPARE(files->selectedItems().front(), files->item(0));
+        QTest::keyClick(files, Qt::Key_Return);
+        QVERIFY(f->messages.messages.isEmpty());
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(f->form->settingsText().section('\n', 0, 0), files->item(0)->text());
+    }
+
+    // ---- feedback ------------------------------------------------------
+
+    void theLinkOffersItsAddressForCopying()
+    {
+        auto* link = f->find<QLabel>("Label16");
+        QApplication::clipboard()->clear();
+        std::unique_ptr<QMenu> menu(static_cast<LinkLabel*>(link)->makeContextMenu());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().front()->text(), QString("Copy address"));
+        menu->actions().front()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QString(ZELVARO_CONTACT_ADDRESS));
+    }
+
+    void theLinkReadsOnLightAndDarkThemes()
+    {
+        auto* link = f->find<QLabel>("Label16");
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QApplication::setPalette(darkPalette());
+        const QColor dark = link->palette().color(QPalette::WindowText);
+        QVERIFY2(contrastRatio(dark, link->palette().color(QPalette::Window)) >= 4.5, qPrintable(dark.name()));
+        QApplication::setPalette(QPalette());
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+
+    void undecodedRowsCannotBeTakenForDecodedOnes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void undecodedRowsCannotBeTakenForDecodedOnes()
+    {
+        QFETCH(bool, dark);
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        f->select("Damaged save.rp3");
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+        const QLabel* decoded = f->form->row(1).valueLabel();
+        const QLabel* undecoded = f->form->row(2).valueLabel();
+        QVERIFY(undecoded->font().strikeOut() && !decoded->font().strikeOut());
+        QVERIFY(undecoded->font().italic() && !decoded->font().italic());
+        const QColor window = undecoded->palette().color(QPalette::Window);
+        QVERIFY(contrastRatio(undecoded->palette().color(QPalette::WindowText), window) >= 4.5);
+        QCOMPARE(undecoded->toolTip(), QString("Not found in brakes.sig"));
+    }
+
+    void theDriveListIsReadAfreshWhenOpened()
+    {
+        zelvaro::testing::TempDir a, b;
+        std::vector<Volume> volumes{{fromFsPath(a.path())}, {fromFsPath(b.path())}};
+        DriveList drives(nullptr, [&volumes] { return volumes; });
+        QCOMPARE(drives.count(), 2);
+        drives.setCurrentIndex(1);
+        volumes.erase(volumes.begin());  // a is unmounted
+        drives.showPopup();
+        drives.hidePopup();
+        QCOMPARE(drives.count(), 1);
+        QCOMPARE(drives.drive(), fromFsPath(b.path()));
+    }
+
+    void longNamesCanBeReadInFull()
+    {
+        const std::string name = "A very long name for a qualifying session at night in the rain.rp3";
+        zelvaro::demo::writeFile(f->games / name,
+                                 zelvaro::demo::makeGameFile(f->set, zelvaro::demo::sameSettings(0), 3));
+        auto* files = f->find<FileList>("File1");
+        files->setPath(fromFsPath(f->games.path()));
+        const auto items = files->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.front()->toolTip(), QString::fromStdString(name));
+    }
+
+    // ---- screen readers ------------------------------------------------
+
+    void everyControlHasAnAccessibleName()
+    {
+        QCOMPARE(accessibleText(f->form->row(1).slider(), QAccessible::Name), QString("Engine tuning"));
+        f->form->StartGlide(1, -38);
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(accessibleText(f->form->row(1).slider(), QAccessible::Description), QString("Engine tuning: -38 %"));
+        QCOMPARE(accessibleText(f->find<QWidget>("File1"), QAccessible::Name), QString("Game files"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Dir1"), QAccessible::Name), QString("Folders"));
+        // A combo box is named by its current text on Linux; its description says what it is.
+        QCOMPARE(f->find<QWidget>("Drive1")->accessibleName(), QString("Drives"));
+        QVERIFY(accessibleText(f->find<QWidget>("Drive1"), QAccessible::Description).contains("drive"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Command1"), QAccessible::Name), QString("Build aero.sig from the samples"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Command2"), QAccessible::Name), QString("Write aero.sig out as aero.txt"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Command3"), QAccessible::Name), QString("Extract"));
+        // Every stop that Tab reaches has a name.
+        f->find<QWidget>("Command1")->setFocus();
+        for (int stop = 0; stop < 14; ++stop) {
+            QWidget* w = QApplication::focusWidget();
+            QVERIFY2(!accessibleText(w, QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+
+        // The folder list's rows are the bare names.
+        auto* dirs = f->find<QListWidget>("Dir1");
+        for (int i = 0; i < dirs->count(); ++i)
+            QVERIFY(!dirs->item(i)->text().startsWith(' '));
+
+        // The link is a link, and pressing it opens it.
+        auto* link = f->find<QWidget>("Label16");
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(i->role(), QAccessible::Link);
+        QCOMPARE(i->text(QAccessible::Name), QString(ZELVARO_CONTACT_ADDRESS));
+        QSignalSpy clicked(link, SIGNAL(clicked()));
+        i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // ---- larger text ---------------------------------------------------
+
+    void largerTextGrowsTheWindowWithNothingClipped()
+    {
+        QCOMPARE(f->form->size(), QSize(754, 282));  // the default font: as designed
+        f.reset();
+        QFont large = QApplication::font();
+        large.setPointSizeF(large.pointSizeF() * 1.5);
+        QApplication::setFont(large);
+        f = std::make_unique<WindowFixture>();
+        f->form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
+        QVERIFY(f->form->scale() > 1.0);
+        QVERIFY(f->form->width() > 754);
+        const QRect free = f->form->screen()->availableGeometry();
+        QVERIFY2(free.contains(f->form->geometry()), qPrintable(QString("%1x%2").arg(f->form->width()).arg(f->form->height())));
+        for (auto* label : f->form->findChildren<QLabel*>()) {
+            const int visible = std::min(label->width(), f->form->width() - label->x());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= visible, qPrintable(label->objectName()));
+        }
+        for (int n = 1; n <= kRows; ++n) {
+            const QLabel* value = f->form->row(n).valueLabel();
+            const int visible = std::min(value->width(), f->form->width() - value->x());
+            QVERIFY(value->fontMetrics().horizontalAdvance("-100 %") <= visible);
+        }
+        auto* extract = f->find<QPushButton>("Command3");
+        QVERIFY(extract->fontMetrics().horizontalAdvance(extract->text()) < extract->width());
+    }
+
+    // ---- opening files -------------------------------------------------
+
+    void openingAFileSelectsAndExtractsIt()
+    {
+        zelvaro::testing::TempDir other;
+        std::filesystem::copy_file(f->games / "Monza qualifying.rp3", other / "Monza qualifying.rp3");
+        f->form->openGameFile(other / "Monza qualifying.rp3");
+        QCOMPARE(toFsPath(f->find<DirectoryList>("Dir1")->path()), other.path());
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(other / "Monza qualifying.rp3"));
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(f->valueText(1), QString("-38 %"));
+        QVERIFY(f->messages.messages.isEmpty());
+
+        f->form->openGameFile(other / "gone.rp3");
+        QCOMPARE(f->messages.messages.size(), 1);
+        QVERIFY(f->messages.messages.front().text.startsWith("Cannot read the game file"));
+        QVERIFY(f->messages.messages.front().text.contains("gone.rp3"));
+    }
+
+    void droppingAFileOpensIt()
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fromFsPath(f->games / "Rally stage 3.rp3"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->form.get(), &drop);
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(f->valueText(1), QString("40 %"));
+
+        QMimeData text;
+        text.setUrls({QUrl::fromLocalFile(fromFsPath(f->games / "notes.txt"))});
+        QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        refused.setAccepted(false);
+        QApplication::sendEvent(f->form.get(), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void ctrlCCopiesTheSettings()
+    {
+        QApplication::clipboard()->clear();
+        f->select("Damaged save.rp3");
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->waitForGlidesToEnd());
+        f->messages.messages.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("Damaged save.rp3\n"
+                                                            "Engine tuning: 22 %\n"
+                                                            "Brake balance: Not found in brakes.sig\n"
+                                                            "Steering speed: -6 %\n"
+                                                            "Gear ratios: Not found in gears.sig\n"
+                                                            "Suspension: 14 %\n"
+                                                            "Aerodynamics: 50 %\n"
+                                                            "Tires: Not found in tires.sig\n"));
+    }
+
+private:
+    std::unique_ptr<WindowFixture> f;
+};
+
+QTEST_MAIN(TestUse)
+#include "tst_use.moc"

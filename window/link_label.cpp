@@ -1,0 +1,109 @@
+#include "window/link_label.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "window/palette_colours.h"
+
+namespace {
+
+// A label that a screen reader announces as a link, with a press action.
+class AccessibleLink : public QAccessibleWidget {
+public:
+    explicit AccessibleLink(QWidget* w) : QAccessibleWidget(w, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const QLabel*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return label->text();
+        case QAccessible::Description:
+            return QApplication::translate("LinkLabel", "Writes an e-mail to this address");
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            emit static_cast<LinkLabel*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* accessibleLinkFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("LinkLabel") && object && object->isWidgetType())
+        return new AccessibleLink(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleLinkFactory);
+        return true;
+    }();
+    (void)installed;
+    setCursor(Qt::PointingHandCursor);
+    updateColour();
+}
+
+QMenu* LinkLabel::makeContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName("LinkMenu");
+    menu->addAction(tr("Copy address"), this, &LinkLabel::copyAddress);
+    return menu;
+}
+
+void LinkLabel::copyAddress() const
+{
+    QApplication::clipboard()->setText(text());
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void LinkLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void LinkLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateColour();
+}
+
+bool LinkLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        updateColour();
+    return QLabel::event(event);
+}
+
+void LinkLabel::updateColour()
+{
+    if (updating_)
+        return;
+    updating_ = true;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, linkColour(p));
+    setPalette(p);
+    updating_ = false;
+}
