@@ -53,6 +53,9 @@ install(TARGETS zelvaro-cli RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
 if(ZELVARO_WINDOW)
   install(TARGETS zelvaro RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.desktop DESTINATION ${ZELVARO_DATA_DIR}/applications)
+  # The ".rp3" type; Debian's shared-mime-info trigger rebuilds the database when the .deb installs it.
+  install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro-mime.xml DESTINATION ${ZELVARO_DATA_DIR}/mime/packages
+          RENAME zelvaro.xml)
   # app/zelvaro.png is window/zelvaro.xpm rendered as PNG.
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.png DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/32x32/apps)
 endif()
@@ -78,5 +81,5 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info")
 include(CPack)
