@@ -1,9 +1,11 @@
 // Writes a picture of the window after Extract on a chosen game file, for the README.
-// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png
+// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark]
+//   focus: with the keyboard focus on the third slider; dark: on a dark palette.
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -32,9 +34,24 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png\n", argv[0]);
+    const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    if ((argc != 5 && argc != 6) || (argc == 6 && mode != "focus" && mode != "dark")) {
+        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark]\n", argv[0]);
         return 2;
+    }
+    if (mode == "dark") {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(225, 225, 225));
+        dark.setColor(QPalette::Base, QColor(28, 28, 28));
+        dark.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
+        dark.setColor(QPalette::Text, QColor(225, 225, 225));
+        dark.setColor(QPalette::Button, QColor(55, 55, 55));
+        dark.setColor(QPalette::ButtonText, QColor(225, 225, 225));
+        dark.setColor(QPalette::Highlight, QColor(45, 100, 170));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(80, 150, 255));
+        QApplication::setPalette(dark);
     }
     QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
     SilentSink messages;
@@ -60,6 +77,9 @@ int main(int argc, char** argv)
             return true;
         },
         10000);
+    if (mode == "focus")
+        form.row(3).slider()->setFocus();
+    QTest::qWait(50);
     if (!settled || !form.grab().save(QString::fromLocal8Bit(argv[4]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[4]);
         return 1;
