@@ -1,97 +1,188 @@
 #include "cli/decode_command.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "cli/printers.h"
-#include "decoder/game_file.h"
+#include "decoder/game_folder.h"
 
 namespace zelvaro::cli {
 
 namespace {
 
-struct Target {
+// What one PATH argument stands for: a folder's game files, or itself.
+struct Source {
     std::filesystem::path path;
-    std::optional<FileError> error;  // the folder it came from could not be listed
+    std::unique_ptr<GameFolder> folder;  // set when the path is a folder
 };
 
-// A folder stands for its ".rp3" files in name order; anything else for itself.
-std::vector<Target> expand(const std::vector<std::filesystem::path>& paths, std::vector<std::string>& warnings)
+struct Shared {
+    const std::array<TableLoad, kParameterCount>& tables;
+    Printer& printer;
+    std::ostream& out;
+    std::ostream& err;
+    std::array<bool, kParameterCount> reportedShort{};
+    int status = 0;
+};
+
+// Prints one file's outcome and notes what makes the run fail.
+bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
 {
-    std::vector<Target> targets;
-    for (const auto& path : paths) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(path, error)) {
-            targets.push_back({path, std::nullopt});
-            continue;
-        }
-        GameFolderListing listing = listGameFolder(path);
-        if (listing.error) {
-            targets.push_back({path, listing.error});
-            continue;
-        }
-        for (const auto& special : listing.passedOver)
-            warnings.push_back(pathText(special) + ": " + make_error_code(FileErrc::not_regular_file).message() +
-                               ", passed over");
-        if (listing.files.empty())
-            warnings.push_back(pathText(path) + ": a folder with no .rp3 files");
-        for (auto& f : listing.files)
-            targets.push_back({std::move(f), std::nullopt});
+    if (read.error) {
+        s.err << "zelvaro-cli: " << read.error->message() << '\n';
+        s.status = 1;
+        s.printer.file(s.out, text, nullptr, &*read.error);
+        return bool(s.out);
     }
-    return targets;
+    const TuningReading reading = decodeCodeBlock(read.block, s.tables);
+    for (std::size_t i = 0; i < reading.rows.size(); ++i) {
+        // A code a damaged table cannot say is worth a word, once a table.
+        if (reading.rows[i].status == SettingStatus::notInShortTable && !s.reportedShort[i]) {
+            s.reportedShort[i] = true;
+            s.err << "zelvaro-cli: table " << pathText(s.tables[i].path) << " is damaged: it "
+                  << reading.rows[i].tableError->what << '\n';
+            s.status = 1;
+        }
+    }
+    s.printer.file(s.out, text, &reading, nullptr);
+    return bool(s.out);  // when false the caller says why; nothing more can be printed
+}
+
+// Reads a folder's files in blocks on `jobs` threads while this one prints
+// them in name order; at most a few blocks wait, so memory stays bounded.
+bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
+{
+    const auto& names = folder.names();
+    if (jobs <= 1 || names.size() < 2) {
+        for (const auto& name : names)
+            if (!report(s, folder.textOf(name), folder.readCodeBlock(name)))
+                return false;
+        return true;
+    }
+    constexpr std::size_t kBlock = 64;
+    const std::size_t blocks = (names.size() + kBlock - 1) / kBlock;
+    const std::size_t window = std::size_t{jobs} * 4;  // blocks read ahead of the printer
+    struct Slot {
+        std::vector<CodeBlockRead> reads;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t printed = 0;  // blocks printed so far
+    std::atomic<std::size_t> next{0};
+    bool stop = false;
+
+    const auto reader = [&] {
+        for (;;) {
+            const std::size_t b = next.fetch_add(1);
+            if (b >= blocks)
+                return;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || b < printed + window; });
+                if (stop)
+                    return;
+            }
+            std::vector<CodeBlockRead> reads;
+            const std::size_t first = b * kBlock, last = std::min(names.size(), first + kBlock);
+            reads.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i)
+                reads.push_back(folder.readCodeBlock(names[i]));
+            {
+                std::lock_guard lock(mutex);
+                slots[b % window] = {std::move(reads), true};
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::jthread> readers;
+    for (unsigned j = 0; j < jobs; ++j)
+        readers.emplace_back(reader);
+
+    bool ok = true;
+    for (std::size_t b = 0; b < blocks && ok; ++b) {
+        std::vector<CodeBlockRead> reads;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return slots[b % window].ready; });
+            reads = std::move(slots[b % window].reads);
+            slots[b % window] = {};
+        }
+        const std::size_t first = b * kBlock;
+        for (std::size_t i = 0; i < reads.size() && ok; ++i)
+            ok = report(s, folder.textOf(names[first + i]), reads[i]);
+        {
+            std::lock_guard lock(mutex);
+            ++printed;
+            stop = !ok;
+        }
+        changed.notify_all();
+    }
+    return ok;
 }
 
 }  // namespace
 
+unsigned defaultJobs()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+}
+
 int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err)
 {
-    int status = 0;
     // Each table is read once per run; the first-match rule is the decoder's own.
     std::array<TableLoad, kParameterCount> tables;
+    int tableStatus = 0;
     for (const auto& p : kTuningParameters) {
         auto& load = tables[static_cast<std::size_t>(p.order - 1)];
         load = loadSignatureTable(p, options.tableFolder);
         if (load.error) {
             err << "zelvaro-cli: table " << load.error->message() << '\n';
-            status = 1;
+            tableStatus = 1;
         }
+    }
+
+    // Every folder is listed before anything is printed, so that warnings come first.
+    std::vector<Source> sources;
+    for (const auto& path : options.paths) {
+        std::error_code error;
+        Source source{path, nullptr};
+        if (std::filesystem::is_directory(path, error)) {
+            source.folder = std::make_unique<GameFolder>(path);
+            const GameFolder& folder = *source.folder;
+            for (const auto& special : folder.passedOver())
+                err << "zelvaro-cli: " << folder.textOf(special) << ": "
+                    << make_error_code(FileErrc::not_regular_file).message() << ", passed over\n";
+            if (!folder.error() && folder.names().empty())
+                err << "zelvaro-cli: " << pathText(path) << ": a folder with no .rp3 files\n";
+        }
+        sources.push_back(std::move(source));
     }
 
     const auto printer = makePrinter(options.format);
     printer->header(out);
-    std::vector<std::string> warnings;
-    const auto targets = expand(options.paths, warnings);
-    std::array<bool, kParameterCount> reportedShort{};
-    for (const auto& w : warnings)
-        err << "zelvaro-cli: " << w << '\n';
-    for (const auto& target : targets) {
-        std::optional<FileError> error = target.error;
-        TuningReading reading;
-        if (!error) {
-            const CodeBlockRead read = ReadCodeBlock(target.path);
-            error = read.error;
-            if (!error)
-                reading = decodeCodeBlock(read.block, tables);
+    Shared shared{tables, *printer, out, err};
+    shared.status = tableStatus;
+    const unsigned jobs = options.jobs == 0 ? defaultJobs() : std::min(options.jobs, kMaxJobs);
+    for (const auto& source : sources) {
+        bool ok = true;
+        if (!source.folder) {
+            ok = report(shared, pathText(source.path), ReadCodeBlock(source.path));
+        } else if (const auto& error = source.folder->error()) {
+            ok = report(shared, pathText(source.path), {.error = error});
+        } else {
+            ok = decodeFolder(shared, *source.folder, jobs);
         }
-        for (std::size_t i = 0; !error && i < reading.rows.size(); ++i) {
-            // A code a damaged table cannot say is worth a word, once a table.
-            if (reading.rows[i].status == SettingStatus::notInShortTable && !reportedShort[i]) {
-                reportedShort[i] = true;
-                err << "zelvaro-cli: table " << pathText(tables[i].path) << " is damaged: it "
-                    << reading.rows[i].tableError->what << '\n';
-                status = 1;
-            }
-        }
-        if (error) {
-            err << "zelvaro-cli: " << error->message() << '\n';
-            status = 1;
-        }
-        const TuningReading* shown = error ? nullptr : &reading;
-        printer->file(out, target.path, shown, error ? &*error : nullptr);
-        if (!out)
-            break;  // the caller says why; nothing more can be printed
+        if (!ok)
+            break;
     }
-    return status;
+    return shared.status;
 }
 
 }  // namespace zelvaro::cli

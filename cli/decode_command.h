@@ -8,10 +8,17 @@
 
 namespace zelvaro::cli {
 
+// Reader threads are worth it up to about this many; beyond, the printer is the limit.
+inline constexpr unsigned kMaxJobs = 8;
+
+// The number of cores, at most kMaxJobs.
+unsigned defaultJobs();
+
 struct DecodeOptions {
     std::filesystem::path tableFolder;
     OutputFormat format = OutputFormat::text;
     std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
+    unsigned jobs = 0;                         // reader threads for a folder's files; 0: defaultJobs()
 };
 
 // Decodes every game file named by the options and prints its seven settings.

@@ -43,6 +43,11 @@ int run(int argc, char** argv, std::ostream& stdOut)
     bool json = false;
     decodeCommand->add_flag("--json", json, "Same as --format json: one JSON object per file and line")
         ->excludes(formatOption);
+    decodeCommand
+        ->add_option("--jobs", decode.jobs,
+                     "Threads that read a folder's files (default: one per core; at most 8 are used). "
+                     "The output is the same for any number")
+        ->check(CLI::PositiveNumber);
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
 
     std::string key, folder, table, out;

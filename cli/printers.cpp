@@ -63,10 +63,9 @@ std::string jsonText(const Json& j)
 // Per file its path, then each row's caption and value or why it has none.
 class TextPrinter final : public Printer {
 public:
-    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
-              const FileError* error) override
+    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
     {
-        out << pathText(file) << '\n';
+        out << file << '\n';
         if (error) {
             out << "  error: " << error->reason() << '\n';
             return;
@@ -79,56 +78,67 @@ public:
     }
 };
 
-// One document reused for every file: only the values change from file to
-// file, so the keys are not built again for each of a large batch.
+// Writes each line directly; a text that is not plain printable ASCII goes
+// through the JSON library, which escapes it and replaces what is not UTF-8.
 class JsonPrinter final : public Printer {
 public:
-    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
-              const FileError* error) override
+    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
     {
-        Json& j = error ? failure_ : success_;
-        j["file"] = pathText(file);
+        line_.clear();
+        line_ += "{\"file\":";
+        string(file);
+        if (!isValidUtf8(file)) {
+            // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
+            line_ += ",\"file_bytes\":";
+            string(base64(file));
+        }
         if (error) {
-            j["error"] = error->reason();
+            line_ += ",\"error\":";
+            string(error->reason());
         } else {
-            Json& settings = j["settings"];
-            Json missing = Json::object();
+            line_ += ",\"settings\":{";
+            bool first = true;
             for (const auto& p : kTuningParameters) {
                 const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
-                Json& value = settings[keys_[static_cast<std::size_t>(p.order - 1)]];
-                if (row.value) {
-                    value = *row.value;
-                } else {
-                    value = nullptr;
-                    missing[keys_[static_cast<std::size_t>(p.order - 1)]] = describeMissing(p, row);
-                }
+                line_ += first ? "\"" : ",\"";
+                first = false;
+                line_ += p.key;
+                line_ += "\":";
+                line_ += row.value ? std::to_string(*row.value) : "null";
             }
-            j["missing"] = std::move(missing);
+            line_ += "},\"missing\":{";
+            first = true;
+            for (const auto& p : kTuningParameters) {
+                const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+                if (row.value)
+                    continue;
+                line_ += first ? "\"" : ",\"";
+                first = false;
+                line_ += p.key;
+                line_ += "\":";
+                string(describeMissing(p, row));
+            }
+            line_ += '}';
         }
-        const std::string name = j["file"];
-        if (isValidUtf8(name)) {
-            out << jsonText(j) << '\n';
-            return;
-        }
-        // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
-        Json exact = Json::object();
-        for (auto& [key, value] : j.items()) {
-            exact[key] = value;
-            if (key == "file")
-                exact["file_bytes"] = base64(name);
-        }
-        out << jsonText(exact) << '\n';
+        line_ += "}\n";
+        out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
 
 private:
-    std::array<std::string, kParameterCount> keys_ = [] {
-        std::array<std::string, kParameterCount> keys;
-        for (const auto& p : kTuningParameters)
-            keys[static_cast<std::size_t>(p.order - 1)] = p.key;
-        return keys;
-    }();
-    Json success_ = Json{{"file", ""}, {"settings", Json::object()}, {"missing", Json::object()}};
-    Json failure_ = Json{{"file", ""}, {"error", ""}};
+    void string(std::string_view text)
+    {
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+        if (plain) {
+            line_ += '"';
+            line_ += text;
+            line_ += '"';
+        } else {
+            line_ += jsonText(Json(std::string(text)));
+        }
+    }
+
+    std::string line_;
 };
 
 // RFC 4180, for spreadsheets: a header row of the keys, one row per file with
@@ -145,10 +155,9 @@ public:
         out << ",error\r\n";
     }
 
-    void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
-              const FileError* error) override
+    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
     {
-        field(out, pathText(file));
+        field(out, file);
         for (const auto& p : kTuningParameters) {
             out << ',';
             if (reading && reading->rows[static_cast<std::size_t>(p.order - 1)].value)

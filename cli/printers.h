@@ -25,8 +25,9 @@ public:
     virtual ~Printer() = default;
     // Once, before the first file.
     virtual void header(std::ostream&) {}
-    // One file: its reading, or (reading null) why it could not be read.
-    virtual void file(std::ostream& out, const std::filesystem::path& file, const TuningReading* reading,
+    // One file, named by its path as text (pathText): its reading, or
+    // (reading null) why it could not be read.
+    virtual void file(std::ostream& out, std::string_view file, const TuningReading* reading,
                       const FileError* error) = 0;
 };
 

@@ -159,6 +159,25 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
     return result;
 }
 
+#ifndef _WIN32
+ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer)
+{
+    errno = 0;
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        std::error_code error = lastError();
+        struct stat status;
+        if (error == std::errc::no_such_device_or_address && ::fstatat(folderFd, name, &status, 0) == 0 &&
+            !S_ISREG(status.st_mode))
+            error = FileErrc::not_regular_file;
+        return {0, error};
+    }
+    const ReadResult result = readOpen(fd, offset, buffer);
+    ::close(fd);
+    return result;
+}
+#endif
+
 std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)
 {
     std::filesystem::path base = folder;

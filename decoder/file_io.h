@@ -51,6 +51,12 @@ struct ReadResult {
 // "Is a directory" on every platform.
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
+#ifndef _WIN32
+// readAt() on the entry `name` of the open folder `folderFd`: no path is
+// resolved again for each of many files of one folder.
+ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer);
+#endif
+
 // `folder` joined with `name`, without a doubled separator when the folder
 // already ends in one.
 std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name);

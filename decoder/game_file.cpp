@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "decoder/game_folder.h"
+
 namespace zelvaro {
 
 CodeBlock parseCodeBlock(std::span<const std::uint8_t> bytes)
@@ -48,52 +50,20 @@ bool isGameFileName(const std::filesystem::path& path)
 
 bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    using Unit = std::make_unsigned_t<std::filesystem::path::value_type>;
-    const auto& x = a.native();
-    const auto& y = b.native();
-    const auto folded = [](auto c) {
-        const auto u = static_cast<Unit>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
-    };
-    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i)
-        if (folded(x[i]) != folded(y[i]))
-            return folded(x[i]) < folded(y[i]);
-    if (x.size() != y.size())
-        return x.size() < y.size();
-    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                        [](auto c, auto d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
+    return gameNameLess(std::basic_string_view<std::filesystem::path::value_type>(a.native()),
+                        std::basic_string_view<std::filesystem::path::value_type>(b.native()));
 }
 
 GameFolderListing listGameFolder(const std::filesystem::path& folder)
 {
+    const GameFolder listed(folder);
     GameFolderListing listing;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!isGameFileName(it->path()))
-            continue;
-        std::error_code ignored;
-        // Links are followed; the type the listing gave is used where it is known.
-        switch (it->status(ignored).type()) {
-        case std::filesystem::file_type::directory:
-            break;
-        case std::filesystem::file_type::fifo:
-        case std::filesystem::file_type::socket:
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character:
-            listing.passedOver.push_back(it->path());
-            break;
-        default:
-            listing.files.push_back(it->path());
-        }
-    }
-    if (error) {
-        listing = {};
-        listing.error = FileError{.path = folder, .code = error};
-        return listing;
-    }
-    // Whole paths of one folder: comparing their native strings compares the names.
-    std::sort(listing.files.begin(), listing.files.end(), gameFileNameLess);
-    std::sort(listing.passedOver.begin(), listing.passedOver.end(), gameFileNameLess);
+    listing.error = listed.error();
+    listing.files.reserve(listed.names().size());
+    for (const auto& name : listed.names())
+        listing.files.push_back(listed.pathOf(name));
+    for (const auto& name : listed.passedOver())
+        listing.passedOver.push_back(listed.pathOf(name));
     return listing;
 }
 

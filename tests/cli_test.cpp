@@ -363,6 +363,38 @@ TEST_F(CliDecodeTest, UnreadableFilesAndTablesExitOne)
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// Reader threads change nothing but speed: the same bytes on both streams and
+// the same status, over several blocks of files of every kind.
+TEST_F(CliDecodeTest, JobsGiveTheSameOutputAsOneReader)
+{
+    TempDir batch;
+    for (int i = 0; i < 300; ++i) {
+        const auto v = static_cast<SettingValue>(-100 + 2 * (i % 101));
+        const std::size_t size = i % 7 == 3 ? 6710 : demo::kGameFileSize;  // some end inside the block
+        demo::writeFile(
+            batch / ("race " + std::to_string(i) + ".rp3"),
+            demo::makeGameFile(set, demo::rowSettings(v, v, v, v, v, v, 0), static_cast<std::uint32_t>(i), size));
+    }
+    std::filesystem::create_directory(batch / "a folder.rp3");
+    std::filesystem::permissions(batch / "race 17.rp3", std::filesystem::perms::none);  // unreadable where that holds
+    if (testing::symlinksWork())
+        std::filesystem::create_symlink(batch / "gone.rp3", batch / "race 200x.rp3");  // listed, then missing
+    std::filesystem::remove(tables / "aero.sig");
+    const auto missing = (games / "missing.rp3").string();
+
+    for (const char* format : {"text", "json", "csv"}) {
+        const auto one = decode({"--format", format, "--jobs", "1", batch.path().string(), missing});
+        ASSERT_GT(one.out.size(), 300u * 20) << format;
+        for (const char* jobs : {"2", "4", "16"}) {
+            const auto many = decode({"--format", format, "--jobs", jobs, batch.path().string(), missing});
+            EXPECT_EQ(many.exitCode, one.exitCode) << format << " " << jobs;
+            EXPECT_TRUE(many.out == one.out) << format << " --jobs " << jobs;
+            EXPECT_EQ(many.err, one.err) << format << " " << jobs;
+        }
+    }
+    std::filesystem::permissions(batch / "race 17.rp3", std::filesystem::perms::owner_all);
+}
+
 TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
 {
     TempDir program;

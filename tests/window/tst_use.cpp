@@ -238,8 +238,10 @@ private slots:
         // A combo box is named by its current text on Linux; its description says what it is.
         QCOMPARE(f->find<QWidget>("Drive1")->accessibleName(), QString("Drives"));
         QVERIFY(accessibleText(f->find<QWidget>("Drive1"), QAccessible::Description).contains("drive"));
-        QCOMPARE(accessibleText(f->find<QWidget>("Command1"), QAccessible::Name), QString("Build aero.sig from the samples"));
-        QCOMPARE(accessibleText(f->find<QWidget>("Command2"), QAccessible::Name), QString("Write aero.sig out as aero.txt"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Command1"), QAccessible::Name),
+                 QString("Build aero.sig from the samples"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Command2"), QAccessible::Name),
+                 QString("Write aero.sig out as aero.txt"));
         QCOMPARE(accessibleText(f->find<QWidget>("Command3"), QAccessible::Name), QString("Extract"));
         // Every stop that Tab reaches has a name.
         f->find<QWidget>("Command1")->setFocus();
@@ -279,7 +281,8 @@ private slots:
         QVERIFY(f->form->scale() > 1.0);
         QVERIFY(f->form->width() > 754);
         const QRect free = f->form->screen()->availableGeometry();
-        QVERIFY2(free.contains(f->form->geometry()), qPrintable(QString("%1x%2").arg(f->form->width()).arg(f->form->height())));
+        QVERIFY2(free.contains(f->form->geometry()),
+                 qPrintable(QString("%1x%2").arg(f->form->width()).arg(f->form->height())));
         for (auto* label : f->form->findChildren<QLabel*>()) {
             const int visible = std::min(label->width(), f->form->width() - label->x());
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= visible, qPrintable(label->objectName()));

@@ -1,0 +1,169 @@
+#include "decoder/game_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zelvaro {
+
+namespace {
+
+using Char = std::filesystem::path::value_type;
+
+bool isGameName(std::basic_string_view<Char> name)
+{
+    if (name.size() < 4 || name[name.size() - 4] != '.')
+        return false;
+    const auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
+    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+}
+
+enum class Kind { file, folder, special };
+
+Kind kindOf(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return Kind::folder;
+    case std::filesystem::file_type::fifo:
+    case std::filesystem::file_type::socket:
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return Kind::special;
+    default:
+        return Kind::file;  // dangling links included: reading one says why
+    }
+}
+
+#ifndef _WIN32
+Kind kindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return Kind::folder;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISBLK(mode) || S_ISCHR(mode))
+        return Kind::special;
+    return Kind::file;
+}
+#endif
+
+}  // namespace
+
+bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    const auto folded = [](Char c) {
+        const auto u = static_cast<Unit>(c);
+        return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
+    };
+    const std::size_t common = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (folded(x[i]) != folded(y[i]))
+            return folded(x[i]) < folded(y[i]);
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [](Char c, Char d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
+}
+
+GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
+{
+    // The text of "folder/x" less the "x": joins exactly as joinInFolder does.
+    prefix_ = pathText(joinInFolder(folder_, "x"));
+    prefix_.pop_back();
+
+    const auto add = [this](Name name, Kind kind) {
+        if (kind == Kind::file)
+            names_.push_back(std::move(name));
+        else if (kind == Kind::special)
+            passedOver_.push_back(std::move(name));
+    };
+#ifdef _WIN32
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        Name name = it->path().filename().native();
+        if (!isGameName(name))
+            continue;
+        std::error_code ignored;
+        add(std::move(name), kindOf(it->status(ignored).type()));
+    }
+    if (error) {
+        names_.clear();
+        passedOver_.clear();
+        error_ = FileError{.path = folder, .code = error};
+    }
+#else
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd_ < 0 ? nullptr : ::fdopendir(::dup(fd_));
+    if (!dir) {
+        error_ = FileError{.path = folder, .code = lastError()};
+        return;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!isGameName(name))
+            continue;
+        if (entry->d_type == DT_REG) {
+            add(Name(name), Kind::file);
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            continue;
+        }
+        // A link, or a type the listing does not give: follow it.
+        struct stat status;
+        if (::fstatat(fd_, entry->d_name, &status, 0) == 0)
+            add(Name(name), kindOfMode(status.st_mode));
+        else
+            add(Name(name), kindOf(std::filesystem::file_type::not_found));
+        errno = 0;
+    }
+    if (errno != 0) {
+        names_.clear();
+        passedOver_.clear();
+        error_ = FileError{.path = folder, .code = lastError()};
+    }
+    ::closedir(dir);
+#endif
+    std::sort(names_.begin(), names_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
+    std::sort(passedOver_.begin(), passedOver_.end(),
+              [](const Name& a, const Name& b) { return gameNameLess(a, b); });
+}
+
+GameFolder::~GameFolder()
+{
+#ifndef _WIN32
+    if (fd_ >= 0)
+        ::close(fd_);
+#endif
+}
+
+std::string GameFolder::textOf(const Name& name) const
+{
+#ifdef _WIN32
+    return prefix_ + pathText(std::filesystem::path(name));
+#else
+    return prefix_ + name;
+#endif
+}
+
+CodeBlockRead GameFolder::readCodeBlock(const Name& name) const
+{
+#ifdef _WIN32
+    return ReadCodeBlock(pathOf(name));
+#else
+    std::array<std::uint8_t, kCodeBlockSize> bytes;
+    const ReadResult read = readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes);
+    if (read.error)
+        return {.error = FileError{.path = pathOf(name), .code = read.error}};
+    return {.block = parseCodeBlock(std::span(bytes).first(read.count))};
+#endif
+}
+
+}  // namespace zelvaro
