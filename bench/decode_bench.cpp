@@ -1,17 +1,25 @@
 // Decoding against its floors: the same file reads with no judging.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 #include "decoder/file_io.h"
 #include "decoder/game_file.h"
 #include "demo/demo_data.h"
+#include "interleave.h"
 #include "ratio_reporter.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using zelvaro::bench::Sample;
 
 namespace fs = std::filesystem;
 using namespace zelvaro;
@@ -72,37 +80,84 @@ void BM_ReadEightFiles(benchmark::State& state)
 }
 BENCHMARK(BM_ReadEightFiles);
 
-void BM_CliDecodeBatch(benchmark::State& state)
+// One reader's floor: open, read the code block, close, file after file,
+// with every path made beforehand.
+Sample readBatchBlocks(const std::vector<std::string>& paths)
 {
-    auto& f = fixture();
-    const std::string command = std::string("'") + ZELVARO_CLI_PATH + "' decode --json --tables '" + f.tables.string() +
-                                "' '" + f.batch.string() + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("zelvaro-cli failed");
-}
-BENCHMARK(BM_CliDecodeBatch)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The floor: read the code block of each file of the batch.
-void BM_ReadBatchBlocks(benchmark::State& state)
-{
-    auto& f = fixture();
     std::array<std::uint8_t, kCodeBlockSize> block;
-    for (auto _ : state)
-        for (int i = 0; i < Fixture::kBatchSize; ++i)
-            benchmark::DoNotOptimize(readAt(f.batch / ("game" + std::to_string(i) + ".rp3"), kCodeBlockOffset, block));
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        benchmark::DoNotOptimize(::pread(fd, block.data(), block.size(), kCodeBlockOffset));
+        ::close(fd);
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
 }
-BENCHMARK(BM_ReadBatchBlocks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 200,000 empty ".rp3" files: what a folder costs to list and print, whatever the files hold.
+struct HugeFolder {
+    static constexpr int kFiles = 200000;
+    testing::TempDir root;
+    HugeFolder()
+    {
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string path = (root / ("lap " + std::to_string(i) + ".rp3")).string();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::sync();  // no writeback of the new entries during the measurements
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    using zelvaro::bench::Pair;
+    using zelvaro::bench::PairedFigure;
+    auto& f = fixture();
+    std::vector<std::string> paths;
+    for (int i = 0; i < Fixture::kBatchSize; ++i)
+        paths.push_back((f.batch / ("game" + std::to_string(i) + ".rp3")).string());
+    ::sync();                          // the batch was just written: let its writeback end before measuring
+    std::unique_ptr<HugeFolder> huge;  // made when its figure comes, after the others
+    const zelvaro::testing::TempDir one;
+    demo::writeFile(one / "one.rp3", {});
+
+    const auto decode = [&](const std::string& jobs, const fs::path& folder) {
+        return [=, &f] {
+            return zelvaro::bench::spawn(
+                {ZELVARO_CLI_PATH, "decode", "--json", "--jobs", jobs, "--tables", f.tables.string(), folder.string()});
+        };
+    };
+    const auto floor = [&paths] { return readBatchBlocks(paths); };
+    const std::string most = std::to_string(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<Pair> pairs{
+        {"decode --jobs 1", "one reader", decode("1", f.batch), floor, 31},
+        {"decode --jobs 2", "one reader", decode("2", f.batch), floor, 31},
+        {"decode --jobs 4", "one reader", decode("4", f.batch), floor, 31},
+        {"decode of 200,000 files", "decode of 1 file",
+         [&] {
+             if (!huge)
+                 huge = std::make_unique<HugeFolder>();
+             return decode(most, huge->root.path())();
+         },
+         decode(most, one.path()), 5},
+    };
+    std::vector<PairedFigure> figures{
+        {"batch decode --jobs 1, share of one reader's speed", 0, false, true, ">= 0.75"},
+        {"batch decode --jobs 2, share of one reader's speed", 1, false, true, ">= 1.0"},
+    };
+    if (std::thread::hardware_concurrency() >= 4)
+        figures.push_back({"batch decode --jobs 4, share of one reader's speed", 2, false, true, ">= 1.4"});
+    figures.push_back({"decode of 200,000 files, peak memory / of 1 file", 3, true, false, "<= 33.5 MB"});
     return zelvaro::bench::runWithFigures(
         argc, argv,
         {
             {"DecodeGameFile / read of the same 8 files", "BM_DecodeGameFile", "BM_ReadEightFiles", false, "<= 1.5"},
-            {"zelvaro-cli decode, share of block-read speed", "BM_CliDecodeBatch", "BM_ReadBatchBlocks", true,
-             ">= 0.5"},
-        });
+        },
+        pairs, figures);
 }

@@ -51,7 +51,8 @@ void RatioReporter::Finalize()
     std::fflush(stdout);
 }
 
-int runWithFigures(int argc, char** argv, std::vector<Figure> figures)
+int runWithFigures(int argc, char** argv, std::vector<Figure> figures, std::vector<Pair> pairs,
+                   std::vector<PairedFigure> pairedFigures)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -59,6 +60,7 @@ int runWithFigures(int argc, char** argv, std::vector<Figure> figures)
     RatioReporter reporter(std::move(figures));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    printPairedFigures(pairs, pairedFigures);
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "interleave.h"
+
 namespace zelvaro::bench {
 
 struct Figure {
@@ -34,7 +36,9 @@ private:
     std::map<std::string, std::map<std::string, double>> counters_;
 };
 
-// Runs the registered benchmarks and prints the figures.
-int runWithFigures(int argc, char** argv, std::vector<Figure> figures);
+// Runs the registered benchmarks and prints the figures, then measures and
+// prints the paired figures.
+int runWithFigures(int argc, char** argv, std::vector<Figure> figures, std::vector<Pair> pairs = {},
+                   std::vector<PairedFigure> pairedFigures = {});
 
 }  // namespace zelvaro::bench

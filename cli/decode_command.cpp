@@ -58,10 +58,13 @@ bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
 bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
 {
     const auto& names = folder.names();
+    std::string text;
     if (jobs <= 1 || names.size() < 2) {
-        for (const auto& name : names)
-            if (!report(s, folder.textOf(name), folder.readCodeBlock(name)))
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            folder.textOf(i, text);
+            if (!report(s, text, folder.readCodeBlock(i)))
                 return false;
+        }
         return true;
     }
     constexpr std::size_t kBlock = 64;
@@ -93,7 +96,7 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
             const std::size_t first = b * kBlock, last = std::min(names.size(), first + kBlock);
             reads.reserve(last - first);
             for (std::size_t i = first; i < last; ++i)
-                reads.push_back(folder.readCodeBlock(names[i]));
+                reads.push_back(folder.readCodeBlock(i));
             {
                 std::lock_guard lock(mutex);
                 slots[b % window] = {std::move(reads), true};
@@ -115,8 +118,10 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
             slots[b % window] = {};
         }
         const std::size_t first = b * kBlock;
-        for (std::size_t i = 0; i < reads.size() && ok; ++i)
-            ok = report(s, folder.textOf(names[first + i]), reads[i]);
+        for (std::size_t i = 0; i < reads.size() && ok; ++i) {
+            folder.textOf(first + i, text);
+            ok = report(s, text, reads[i]);
+        }
         {
             std::lock_guard lock(mutex);
             ++printed;

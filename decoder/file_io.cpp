@@ -86,15 +86,8 @@ std::error_code openError(const std::filesystem::path& path)
     return error;
 }
 
-ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+ReadResult readOpened(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return {0, lastError()};
-    if (S_ISDIR(status.st_mode))
-        return {0, isDirectory()};
-    if (!S_ISREG(status.st_mode))
-        return {0, FileErrc::not_regular_file};
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
@@ -107,6 +100,18 @@ ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer
         done += static_cast<std::size_t>(n);
     }
     return {done, {}};
+}
+
+ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return {0, lastError()};
+    if (S_ISDIR(status.st_mode))
+        return {0, isDirectory()};
+    if (!S_ISREG(status.st_mode))
+        return {0, FileErrc::not_regular_file};
+    return readOpened(fd, offset, buffer);
 }
 
 #endif
@@ -160,7 +165,8 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
 }
 
 #ifndef _WIN32
-ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer)
+ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                    bool listedRegular)
 {
     errno = 0;
     const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -172,7 +178,9 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
             error = FileErrc::not_regular_file;
         return {0, error};
     }
-    const ReadResult result = readOpen(fd, offset, buffer);
+    ReadResult result = listedRegular ? readOpened(fd, offset, buffer) : readOpen(fd, offset, buffer);
+    if (listedRegular && result.error == std::errc::invalid_seek)
+        result.error = FileErrc::not_regular_file;
     ::close(fd);
     return result;
 }

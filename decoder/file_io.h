@@ -53,8 +53,11 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
 
 #ifndef _WIN32
 // readAt() on the entry `name` of the open folder `folderFd`: no path is
-// resolved again for each of many files of one folder.
-ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer);
+// resolved again for each of many files of one folder. With `listedRegular`
+// (the folder's listing said it is a regular file) the type is not asked
+// again; the open cannot wait regardless, and a pipe put there since fails.
+ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                    bool listedRegular = false);
 #endif
 
 // `folder` joined with `name`, without a doubled separator when the folder

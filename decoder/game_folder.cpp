@@ -77,9 +77,10 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
     prefix_ = pathText(joinInFolder(folder_, "x"));
     prefix_.pop_back();
 
-    const auto add = [this](Name name, Kind kind) {
+    std::vector<std::pair<Name, bool>> files;  // with whether the listing said "regular file"
+    const auto add = [this, &files](Name name, Kind kind, bool listedRegular = false) {
         if (kind == Kind::file)
-            names_.push_back(std::move(name));
+            files.emplace_back(std::move(name), listedRegular);
         else if (kind == Kind::special)
             passedOver_.push_back(std::move(name));
     };
@@ -93,7 +94,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         add(std::move(name), kindOf(it->status(ignored).type()));
     }
     if (error) {
-        names_.clear();
+        files.clear();
         passedOver_.clear();
         error_ = FileError{.path = folder, .code = error};
     }
@@ -110,7 +111,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         if (!isGameName(name))
             continue;
         if (entry->d_type == DT_REG) {
-            add(Name(name), Kind::file);
+            add(Name(name), Kind::file, true);
             continue;
         }
         if (entry->d_type == DT_DIR) {
@@ -125,15 +126,20 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         errno = 0;
     }
     if (errno != 0) {
-        names_.clear();
+        files.clear();
         passedOver_.clear();
         error_ = FileError{.path = folder, .code = lastError()};
     }
     ::closedir(dir);
 #endif
-    std::sort(names_.begin(), names_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
-    std::sort(passedOver_.begin(), passedOver_.end(),
-              [](const Name& a, const Name& b) { return gameNameLess(a, b); });
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return gameNameLess(a.first, b.first); });
+    names_.reserve(files.size());
+    listedRegular_.reserve(files.size());
+    for (auto& [name, regular] : files) {
+        names_.push_back(std::move(name));
+        listedRegular_.push_back(regular);
+    }
+    std::sort(passedOver_.begin(), passedOver_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
 }
 
 GameFolder::~GameFolder()
@@ -153,13 +159,24 @@ std::string GameFolder::textOf(const Name& name) const
 #endif
 }
 
-CodeBlockRead GameFolder::readCodeBlock(const Name& name) const
+void GameFolder::textOf(std::size_t i, std::string& text) const
 {
+#ifdef _WIN32
+    text = textOf(names_.at(i));
+#else
+    text.assign(prefix_);
+    text.append(names_.at(i));
+#endif
+}
+
+CodeBlockRead GameFolder::readCodeBlock(std::size_t i) const
+{
+    const Name& name = names_.at(i);
 #ifdef _WIN32
     return ReadCodeBlock(pathOf(name));
 #else
     std::array<std::uint8_t, kCodeBlockSize> bytes;
-    const ReadResult read = readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes);
+    const ReadResult read = readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes, listedRegular_[i]);
     if (read.error)
         return {.error = FileError{.path = pathOf(name), .code = read.error}};
     return {.block = parseCodeBlock(std::span(bytes).first(read.count))};

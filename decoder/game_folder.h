@@ -37,9 +37,11 @@ public:
     std::filesystem::path pathOf(const Name& name) const { return joinInFolder(folder_, name); }
     // The path of a name as text (pathText), without building a path.
     std::string textOf(const Name& name) const;
+    // The same into `text`, whose room is reused from file to file.
+    void textOf(std::size_t i, std::string& text) const;
 
-    // Reads the code block of file `name`; safe to call from several threads at once.
-    CodeBlockRead readCodeBlock(const Name& name) const;
+    // Reads the code block of names()[i]; safe to call from several threads at once.
+    CodeBlockRead readCodeBlock(std::size_t i) const;
 
 private:
     std::filesystem::path folder_;
@@ -47,7 +49,8 @@ private:
     std::optional<FileError> error_;
     std::vector<Name> names_;
     std::vector<Name> passedOver_;
-    int fd_ = -1;  // the open folder (POSIX)
+    std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
+    int fd_ = -1;                      // the open folder (POSIX)
 };
 
 // The order of listGameFolder() on bare names.

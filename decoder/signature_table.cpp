@@ -1,6 +1,7 @@
 #include "decoder/signature_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decoder/file_io.h"
 
@@ -11,17 +12,21 @@ SignatureTable SignatureTable::parse(const TuningParameter& parameter, std::span
     SignatureTable table;
     table.parameter_ = &parameter;
     const std::size_t whole = std::min(bytes.size() / 4, static_cast<std::size_t>(parameter.entryCount));
-    for (std::size_t i = 0; i < whole; ++i)
+    for (std::size_t i = 0; i < whole; ++i) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, table.entries_[i].begin());
+        std::memcpy(&table.words_[i], table.entries_[i].data(), 4);
+    }
     table.count_ = static_cast<int>(whole);
     return table;
 }
 
 std::optional<SettingValue> SignatureTable::lookUp(const TuningCode& code) const
 {
-    for (int k = 1; k <= count_; ++k)
-        if (entry(k) == code)
-            return parameter_->valueOfEntry(k);
+    std::uint32_t word;
+    std::memcpy(&word, code.data(), 4);
+    for (int k = 0; k < count_; ++k)
+        if (words_[static_cast<std::size_t>(k)] == word)
+            return parameter_->valueOfEntry(k + 1);
     return std::nullopt;
 }
 

@@ -44,6 +44,9 @@ public:
 private:
     const TuningParameter* parameter_ = nullptr;
     std::array<TuningCode, kMaxEntryCount> entries_{};
+    // The same four bytes of each entry in one word, so that a lookup compares
+    // whole entries at a time; equal words are equal bytes, whatever the byte order.
+    std::array<std::uint32_t, kMaxEntryCount> words_{};
     int count_ = 0;
 };
 

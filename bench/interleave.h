@@ -1,0 +1,46 @@
+#pragma once
+
+// Figures whose subject and floor are run alternately, round by round, and
+// compared by their medians: on a shared, noisy machine a slow spell then
+// falls on both alike.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelvaro::bench {
+
+struct Sample {
+    double seconds = 0;
+    double peakKb = 0;  // the peak resident memory of a child process, where one was run
+};
+using Measure = std::function<Sample()>;
+
+// A subject and its floor, measured in `rounds` interleaved rounds.
+struct Pair {
+    std::string subject;  // what the lines name them
+    std::string floor;
+    Measure measureSubject;
+    Measure measureFloor;
+    int rounds = 11;
+};
+
+struct PairedFigure {
+    std::string name;
+    std::size_t pair;     // index into the pairs
+    bool memory = false;  // compare peak memory instead of time
+    bool speed = false;   // report floor/subject (a share of the floor's speed)
+    std::string aim;
+};
+
+// Runs every pair, then prints one line per figure: the ratio of medians, the aim and both medians.
+void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<PairedFigure>& figures);
+
+// Starts `argv` with `environment` added to this process's, waits for it and
+// returns its wall time and peak memory. With `untilOutput`, the time runs
+// until the child first writes to its standard output. Standard output goes
+// to /dev/null otherwise. A child that fails gives a zero sample.
+Sample spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+             bool untilOutput = false);
+
+}  // namespace zelvaro::bench
