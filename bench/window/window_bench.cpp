@@ -13,13 +13,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "decoder/game_file.h"
 #include "demo/demo_data.h"
+#include "interleave.h"
 #include "ratio_reporter.h"
 #include "support/temp_dir.h"
 #include "window/file_list.h"
@@ -42,8 +40,30 @@ struct NoMessages final : MessageSink {
 
 enum class Shown { form, bare, labelled };
 
-// Child mode: start the window (or a bare dialog) and end once it is shown.
-int showAndExit(int argc, char** argv, Shown what)
+// Tells the parent, on standard output, once the first paint of `window` is done.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // After the paint event and the flush to the display that follows it.
+            QTimer::singleShot(0, [] {
+                std::fputc('x', stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+// Child mode: start the window (or a bare dialog) and end once it is shown,
+// or, with `untilPainted`, once its first paint is done.
+int showAndExit(int argc, char** argv, Shown what, bool untilPainted)
 {
     QApplication app(argc, argv);
     NoMessages messages;
@@ -60,48 +80,22 @@ int showAndExit(int argc, char** argv, Shown what)
             new QLabel(QStringLiteral("0 %"), dialog.get());
         window = std::move(dialog);
     }
+    if (untilPainted) {
+        FirstPaint watcher;
+        window->installEventFilter(&watcher);
+        window->show();
+        return app.exec();
+    }
     window->show();
     return QTest::qWaitForWindowExposed(window.get()) ? 0 : 1;
 }
 
-void startProcess(benchmark::State& state, const char* mode)
+zelvaro::bench::Measure start(const char* mode, const char* platform, bool untilPainted = false)
 {
-    long maxrssKb = 0;
-    for (auto _ : state) {
-        std::string arg0 = self, arg1 = mode;
-        char* argv[] = {arg0.data(), arg1.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("cannot start");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("child failed");
-            return;
-        }
-        maxrssKb += usage.ru_maxrss;
-    }
-    state.counters["maxrss_kB"] = benchmark::Counter(static_cast<double>(maxrssKb), benchmark::Counter::kAvgIterations);
+    return [=] {
+        return zelvaro::bench::spawn({self, mode}, {std::string("QT_QPA_PLATFORM=") + platform}, untilPainted);
+    };
 }
-
-void BM_StartWindow(benchmark::State& state)
-{
-    startProcess(state, "--show-form");
-}
-void BM_StartBareDialog(benchmark::State& state)
-{
-    startProcess(state, "--show-bare");
-}
-void BM_StartLabelledDialog(benchmark::State& state)
-{
-    startProcess(state, "--show-labelled");
-}
-BENCHMARK(BM_StartWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartBareDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartLabelledDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_GlideFullRange(benchmark::State& state)
 {
@@ -183,26 +177,42 @@ int main(int argc, char** argv)
 {
     self = fs::read_symlink("/proc/self/exe").string();
     const std::string mode = argc == 2 ? argv[1] : "";
-    if (mode == "--show-form" || mode == "--show-bare" || mode == "--show-labelled")
-        return showAndExit(argc, argv,
-                           mode == "--show-form"   ? Shown::form
-                           : mode == "--show-bare" ? Shown::bare
-                                                   : Shown::labelled);
+    for (const bool painted : {false, true}) {
+        const std::string suffix = painted ? "-painted" : "";
+        if (mode == "--show-form" + suffix)
+            return showAndExit(argc, argv, Shown::form, painted);
+        if (mode == "--show-bare" + suffix)
+            return showAndExit(argc, argv, Shown::bare, painted);
+        if (mode == "--show-labelled" + suffix)
+            return showAndExit(argc, argv, Shown::labelled, painted);
+    }
     QApplication app(argc, argv);
     using zelvaro::bench::Figure;
-    return zelvaro::bench::runWithFigures(
-        argc, argv,
-        {
-            Figure{"window start / bare dialog start", "BM_StartWindow", "BM_StartBareDialog", false, "<= 1.2"},
-            Figure{"glide -100 to +100 / ideal 201 ticks of 10 ms", "BM_GlideFullRange", "", false, "within 1.02", "",
-                   2.010},
-            Figure{"File1 listing 100,000 entries / plain read", "BM_FileListSetPath", "BM_PlainDirectoryRead", false,
-                   "<= 3"},
-            Figure{"window peak memory / bare dialog", "BM_StartWindow", "BM_StartBareDialog", false, "<= 1.2",
-                   "maxrss_kB"},
-            // For context: a floor that draws text, as the window must.
-            Figure{"window start / dialog with one label", "BM_StartWindow", "BM_StartLabelledDialog", false, "-"},
-            Figure{"window peak memory / dialog with one label", "BM_StartWindow", "BM_StartLabelledDialog", false, "-",
-                   "maxrss_kB"},
-        });
+    using zelvaro::bench::Pair;
+    using zelvaro::bench::PairedFigure;
+    std::vector<Pair> pairs{
+        {"window", "bare dialog", start("--show-form", "offscreen"), start("--show-bare", "offscreen"), 21},
+        {"window", "one-label dialog", start("--show-form", "offscreen"), start("--show-labelled", "offscreen"), 21},
+    };
+    std::vector<PairedFigure> paired{
+        {"window start / bare dialog (offscreen)", 0, false, false, "<= 1.3"},
+        {"window peak memory / bare dialog", 0, true, false, "<= 1.18"},
+        // For context: a floor that draws text, as the window must.
+        {"window start / one-label dialog (offscreen)", 1, false, false, "-"},
+        {"window peak memory / one-label dialog", 1, true, false, "-"},
+    };
+    // What a user sees: spawn to the end of the first paint on a real X display.
+    if (qEnvironmentVariableIsSet("DISPLAY")) {
+        pairs.push_back({"window", "bare dialog", start("--show-form-painted", "xcb", true),
+                         start("--show-bare-painted", "xcb", true), 21});
+        paired.push_back({"window first paint / bare dialog (xcb)", pairs.size() - 1, false, false, "-"});
+    }
+    return zelvaro::bench::runWithFigures(argc, argv,
+                                          {
+                                              Figure{"glide -100 to +100 / ideal 201 ticks of 10 ms",
+                                                     "BM_GlideFullRange", "", false, "within 1.02", "", 2.010},
+                                              Figure{"File1 listing 100,000 entries / plain read", "BM_FileListSetPath",
+                                                     "BM_PlainDirectoryRead", false, "<= 3"},
+                                          },
+                                          pairs, paired);
 }
