@@ -127,10 +127,11 @@ int main(int argc, char** argv)
     const zelvaro::testing::TempDir one;
     demo::writeFile(one / "one.rp3", {});
 
-    const auto decode = [&](const std::string& jobs, const fs::path& folder) {
+    const auto decode = [&](const std::string& jobs, const fs::path& folder, bool memory = false) {
         return [=, &f] {
-            return zelvaro::bench::spawn(
-                {ZELVARO_CLI_PATH, "decode", "--json", "--jobs", jobs, "--tables", f.tables.string(), folder.string()});
+            const std::vector<std::string> argv{ZELVARO_CLI_PATH, "decode",          "--json",       "--jobs", jobs,
+                                                "--tables",       f.tables.string(), folder.string()};
+            return memory ? zelvaro::bench::spawnForMemory(argv) : zelvaro::bench::spawn(argv);
         };
     };
     const auto floor = [&paths] { return readBatchBlocks(paths); };
@@ -143,9 +144,9 @@ int main(int argc, char** argv)
          [&] {
              if (!huge)
                  huge = std::make_unique<HugeFolder>();
-             return decode(most, huge->root.path())();
+             return decode(most, huge->root.path(), true)();
          },
-         decode(most, one.path()), 5},
+         decode(most, one.path(), true), 5},
     };
     std::vector<PairedFigure> figures{
         {"batch decode --jobs 1, share of one reader's speed", 0, false, true, ">= 0.75"},

@@ -79,7 +79,28 @@ Sample spawn(const std::vector<std::string>& argv, const std::vector<std::string
         end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || end == start)
         return {};
-    return {std::chrono::duration<double>(end - start).count(), static_cast<double>(usage.ru_maxrss)};
+    return {std::chrono::duration<double>(end - start).count(), 0};
+}
+
+Sample spawnForMemory(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+{
+    char report[] = "/tmp/zelvaro-bench-peak-XXXXXX";
+    const int fd = mkstemp(report);
+    if (fd < 0)
+        return {};
+    close(fd);
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    Sample sample = spawn(timed, environment);
+    double peakKb = 0;
+    if (std::FILE* f = std::fopen(report, "r")) {
+        if (std::fscanf(f, "%lf", &peakKb) != 1)
+            peakKb = 0;
+        std::fclose(f);
+    }
+    std::remove(report);
+    sample.peakKb = peakKb;
+    return sample;
 }
 
 void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<PairedFigure>& figures)

@@ -37,10 +37,16 @@ struct PairedFigure {
 void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<PairedFigure>& figures);
 
 // Starts `argv` with `environment` added to this process's, waits for it and
-// returns its wall time and peak memory. With `untilOutput`, the time runs
-// until the child first writes to its standard output. Standard output goes
-// to /dev/null otherwise. A child that fails gives a zero sample.
+// returns its wall time. With `untilOutput`, the time runs until the child
+// first writes to its standard output. Standard output goes to /dev/null
+// otherwise. A child that fails gives a zero sample.
 Sample spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
              bool untilOutput = false);
+
+// Runs `argv` as spawn() does and returns its peak resident memory. The child
+// is started by /usr/bin/time: a process started straight from this one
+// would count this process's memory as its own (Linux carries the largest
+// size of the process image that an exec replaces into ru_maxrss).
+Sample spawnForMemory(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 }  // namespace zelvaro::bench

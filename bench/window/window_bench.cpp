@@ -97,6 +97,11 @@ zelvaro::bench::Measure start(const char* mode, const char* platform, bool until
     };
 }
 
+zelvaro::bench::Measure peakOf(const char* mode)
+{
+    return [=] { return zelvaro::bench::spawnForMemory({self, mode}, {"QT_QPA_PLATFORM=offscreen"}); };
+}
+
 void BM_GlideFullRange(benchmark::State& state)
 {
     NoMessages messages;
@@ -193,13 +198,15 @@ int main(int argc, char** argv)
     std::vector<Pair> pairs{
         {"window", "bare dialog", start("--show-form", "offscreen"), start("--show-bare", "offscreen"), 21},
         {"window", "one-label dialog", start("--show-form", "offscreen"), start("--show-labelled", "offscreen"), 21},
+        {"window", "bare dialog", peakOf("--show-form"), peakOf("--show-bare"), 7},
+        {"window", "one-label dialog", peakOf("--show-form"), peakOf("--show-labelled"), 7},
     };
     std::vector<PairedFigure> paired{
         {"window start / bare dialog (offscreen)", 0, false, false, "<= 1.3"},
-        {"window peak memory / bare dialog", 0, true, false, "<= 1.18"},
+        {"window peak memory / bare dialog", 2, true, false, "<= 1.18"},
         // For context: a floor that draws text, as the window must.
         {"window start / one-label dialog (offscreen)", 1, false, false, "-"},
-        {"window peak memory / one-label dialog", 1, true, false, "-"},
+        {"window peak memory / one-label dialog", 3, true, false, "-"},
     };
     // What a user sees: spawn to the end of the first paint on a real X display.
     if (qEnvironmentVariableIsSet("DISPLAY")) {
