@@ -1,8 +1,8 @@
 #include "window/folder_icons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace {
 
@@ -15,33 +15,19 @@ QPixmap drawFolder(bool open, int size)
     const qreal u = size / 16.0;
     const QColor edge(140, 100, 20), back(230, 180, 60), front(250, 210, 100);
     p.setPen(QPen(edge, u));
-    // The back with its tab.
-    QPainterPath body;
-    body.moveTo(1.5 * u, 3.5 * u);
-    body.lineTo(6 * u, 3.5 * u);
-    body.lineTo(7.5 * u, 5 * u);
-    body.lineTo(14.5 * u, 5 * u);
-    body.lineTo(14.5 * u, 13.5 * u);
-    body.lineTo(1.5 * u, 13.5 * u);
-    body.closeSubpath();
+    // Corners on a 16-unit grid.
+    const auto shape = [u](std::initializer_list<QPointF> corners) {
+        QPolygonF polygon;
+        for (const QPointF& c : corners)
+            polygon << c * u;
+        return polygon;
+    };
+    // The back with its tab, then the front: flat when closed, tilted open.
     p.setBrush(back);
-    p.drawPath(body);
-    // The front: flat when closed, tilted open.
-    QPainterPath flap;
-    if (open) {
-        flap.moveTo(3.5 * u, 7.5 * u);
-        flap.lineTo(15.5 * u, 7.5 * u);
-        flap.lineTo(13.5 * u, 13.5 * u);
-        flap.lineTo(1.5 * u, 13.5 * u);
-    } else {
-        flap.moveTo(1.5 * u, 6.5 * u);
-        flap.lineTo(14.5 * u, 6.5 * u);
-        flap.lineTo(14.5 * u, 13.5 * u);
-        flap.lineTo(1.5 * u, 13.5 * u);
-    }
-    flap.closeSubpath();
+    p.drawPolygon(shape({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {14.5, 5}, {14.5, 13.5}, {1.5, 13.5}}));
     p.setBrush(front);
-    p.drawPath(flap);
+    p.drawPolygon(open ? shape({{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}})
+                       : shape({{1.5, 6.5}, {14.5, 6.5}, {14.5, 13.5}, {1.5, 13.5}}));
     return pixmap;
 }
 

@@ -14,6 +14,7 @@
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "window_support.h"
 
 namespace {
 
@@ -40,18 +41,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (mode == "dark") {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(40, 40, 40));
-        dark.setColor(QPalette::WindowText, QColor(225, 225, 225));
-        dark.setColor(QPalette::Base, QColor(28, 28, 28));
-        dark.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
-        dark.setColor(QPalette::Text, QColor(225, 225, 225));
-        dark.setColor(QPalette::Button, QColor(55, 55, 55));
-        dark.setColor(QPalette::ButtonText, QColor(225, 225, 225));
-        dark.setColor(QPalette::Highlight, QColor(45, 100, 170));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        dark.setColor(QPalette::Link, QColor(80, 150, 255));
-        QApplication::setPalette(dark);
+        QApplication::setPalette(darkPalette());
     }
     QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
     SilentSink messages;

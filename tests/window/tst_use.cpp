@@ -31,21 +31,6 @@ QImage picture(QWidget* w)
     return w->grab().toImage();
 }
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(30, 30, 30));
-    p.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    p.setColor(QPalette::Base, QColor(20, 20, 20));
-    p.setColor(QPalette::Text, QColor(220, 220, 220));
-    p.setColor(QPalette::Button, QColor(45, 45, 45));
-    p.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-    p.setColor(QPalette::Highlight, QColor(40, 90, 160));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0, 0, 255));
-    return p;
-}
-
 QString accessibleText(QObject* o, QAccessible::Text t)
 {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);

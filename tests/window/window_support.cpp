@@ -8,6 +8,23 @@
 
 #include "window/setting_row.h"
 
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(40, 40, 40));
+    p.setColor(QPalette::WindowText, QColor(225, 225, 225));
+    p.setColor(QPalette::Base, QColor(28, 28, 28));
+    p.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
+    p.setColor(QPalette::Text, QColor(225, 225, 225));
+    p.setColor(QPalette::Button, QColor(55, 55, 55));
+    p.setColor(QPalette::ButtonText, QColor(225, 225, 225));
+    p.setColor(QPalette::Highlight, QColor(45, 100, 170));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    // Pure blue, as a theme may leave it: unreadable on the dark window.
+    p.setColor(QPalette::Link, QColor(0, 0, 255));
+    return p;
+}
+
 WindowFixture::WindowFixture()
 {
     zelvaro::demo::writeTables(tables.path(), set);

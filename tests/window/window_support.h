@@ -3,6 +3,7 @@
 // Fixtures for the window tests: a message seam that records, and the demo data in temporary folders.
 
 #include <QList>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -24,6 +25,9 @@ public:
 
     QList<Message> messages;
 };
+
+// A dark theme's palette, as a desktop might set it.
+QPalette darkPalette();
 
 // Rows of the window, one per tuning parameter.
 inline constexpr int kRows = static_cast<int>(zelvaro::kParameterCount);
