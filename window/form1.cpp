@@ -106,7 +106,11 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     browser_->files()->setFocus();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The focus moves while the children go, after this object has stopped being a Form1.
+    disconnect(focusWatch_);
+}
 
 void Form1::createControls()
 {
@@ -141,7 +145,8 @@ void Form1::createControls()
     connect(extractButton_, &QPushButton::clicked, this, &Form1::extract);
     connect(quitButton_, &QPushButton::clicked, this, &Form1::close);
     connect(contactLink_, &LinkLabel::clicked, this, &Form1::openContactLink);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocusNotice(now); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocusNotice(now); });
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);

@@ -80,6 +80,7 @@ private:
     bool shown_ = false;
     double scale_ = 1.0;
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
+    QMetaObject::Connection focusWatch_;
 
     QPushButton* buildTableButton_ = nullptr;
     QPushButton* dumpTableButton_ = nullptr;
