@@ -18,6 +18,7 @@
 
 #include "decoder/game_file.h"
 #include "tools/table_tools.h"
+#include "window/directory_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/focus_button.h"
@@ -100,6 +101,7 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     placeControls();
     setTabOrder();
 
+    browser_->directories()->setIconSize(QSize(16, 16) * scale_);
     // The process's current directory; where that cannot be listed, home, then the root.
     browser_->openFirstOf({QDir::currentPath(), QDir::homePath(), QDir::rootPath()});
     // Enter right after start should run the visible default button, not the unseen table builder.
@@ -349,8 +351,7 @@ void Form1::extract()
 
 void Form1::extractFile(const std::filesystem::path& file)
 {
-    const auto* path = &file;
-    const auto result = zelvaro::DecodeGameFile(*path, tableFolder_,
+    const auto result = zelvaro::DecodeGameFile(file, tableFolder_,
                                                 [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
     if (result.error) {
         messages_.warn(this, kTitle,
@@ -373,10 +374,10 @@ void Form1::extractFile(const std::filesystem::path& file)
     }
     if (truncated) {
         std::error_code ignored;
-        const auto size = std::filesystem::file_size(*path, ignored);
+        const auto size = std::filesystem::file_size(file, ignored);
         failures.prepend(tr("The game file %1 is too short to hold every setting: it has %2 bytes, and the settings "
                             "take bytes %3 to %4.")
-                             .arg(fromFsPath(*path))
+                             .arg(fromFsPath(file))
                              .arg(size)
                              .arg(zelvaro::kCodeBlockOffset)
                              .arg(zelvaro::kCodeBlockOffset + zelvaro::kCodeBlockSize - 1));
