@@ -370,7 +370,7 @@ TEST_F(CliDecodeTest, JobsGiveTheSameOutputAsOneReader)
     TempDir batch;
     for (int i = 0; i < 300; ++i) {
         const auto v = static_cast<SettingValue>(-100 + 2 * (i % 101));
-        const std::size_t size = i % 7 == 3 ? 6710 : demo::kGameFileSize;  // some end inside the block
+        const std::size_t size = i % 5 == 3 ? 6710 : demo::kGameFileSize;  // some end inside the block
         demo::writeFile(
             batch / ("race " + std::to_string(i) + ".rp3"),
             demo::makeGameFile(set, demo::rowSettings(v, v, v, v, v, v, 0), static_cast<std::uint32_t>(i), size));

@@ -198,8 +198,8 @@ int main(int argc, char** argv)
     std::vector<Pair> pairs{
         {"window", "bare dialog", start("--show-form", "offscreen"), start("--show-bare", "offscreen"), 21},
         {"window", "one-label dialog", start("--show-form", "offscreen"), start("--show-labelled", "offscreen"), 21},
-        {"window", "bare dialog", peakOf("--show-form"), peakOf("--show-bare"), 7},
-        {"window", "one-label dialog", peakOf("--show-form"), peakOf("--show-labelled"), 7},
+        {"window", "bare dialog", peakOf("--show-form"), peakOf("--show-bare"), 9},
+        {"window", "one-label dialog", peakOf("--show-form"), peakOf("--show-labelled"), 9},
     };
     std::vector<PairedFigure> paired{
         {"window start / bare dialog (offscreen)", 0, false, false, "<= 1.3"},

@@ -13,7 +13,7 @@ QPalette darkPalette()
     QPalette p;
     p.setColor(QPalette::Window, QColor(40, 40, 40));
     p.setColor(QPalette::WindowText, QColor(225, 225, 225));
-    p.setColor(QPalette::Base, QColor(28, 28, 28));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
     p.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
     p.setColor(QPalette::Text, QColor(225, 225, 225));
     p.setColor(QPalette::Button, QColor(55, 55, 55));
