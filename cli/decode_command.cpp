@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "cli/printers.h"
@@ -59,14 +60,16 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
 {
     const auto& names = folder.names();
     std::string text;
-    if (jobs <= 1 || names.size() < 2) {
+    const auto oneReader = [&] {
         for (std::size_t i = 0; i < names.size(); ++i) {
             folder.textOf(i, text);
             if (!report(s, text, folder.readCodeBlock(i)))
                 return false;
         }
         return true;
-    }
+    };
+    if (jobs <= 1 || names.size() < 2)
+        return oneReader();
     constexpr std::size_t kBlock = 64;
     const std::size_t blocks = (names.size() + kBlock - 1) / kBlock;
     const std::size_t window = std::size_t{jobs} * 4;  // blocks read ahead of the printer
@@ -105,8 +108,14 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
         }
     };
     std::vector<std::jthread> readers;
-    for (unsigned j = 0; j < jobs; ++j)
-        readers.emplace_back(reader);
+    try {
+        for (unsigned j = 0; j < jobs; ++j)
+            readers.emplace_back(reader);
+    } catch (const std::system_error&) {
+        // The system gives fewer threads than asked: those it gave do the work.
+        if (readers.empty())
+            return oneReader();
+    }
 
     bool ok = true;
     for (std::size_t b = 0; b < blocks && ok; ++b) {
