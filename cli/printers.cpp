@@ -86,8 +86,8 @@ public:
     {
         line_.clear();
         line_ += "{\"file\":";
-        string(file);
-        if (!isValidUtf8(file)) {
+        // Plain text is valid UTF-8: only other names need the second look.
+        if (!string(file) && !isValidUtf8(file)) {
             // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
             line_ += ",\"file_bytes\":";
             string(base64(file));
@@ -125,7 +125,8 @@ public:
     }
 
 private:
-    void string(std::string_view text)
+    // Appends `text` as a JSON string; whether it was plain printable ASCII, written as it stands.
+    bool string(std::string_view text)
     {
         const bool plain = std::all_of(text.begin(), text.end(),
                                        [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
@@ -136,6 +137,7 @@ private:
         } else {
             line_ += jsonText(Json(std::string(text)));
         }
+        return plain;
     }
 
     std::string line_;

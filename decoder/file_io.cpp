@@ -76,16 +76,6 @@ ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer
 
 #else
 
-std::error_code openError(const std::filesystem::path& path)
-{
-    const std::error_code error = lastError();
-    // A socket cannot be opened at all; call it what it is.
-    struct stat status;
-    if (error == std::errc::no_such_device_or_address && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return FileErrc::not_regular_file;
-    return error;
-}
-
 ReadResult readOpened(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
     std::size_t done = 0;
@@ -146,22 +136,17 @@ std::string FileError::message() const
 
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
-    errno = 0;
 #ifdef _WIN32
+    errno = 0;
     const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    // Non-blocking, so that opening a FIFO does not wait for a writer; fstat then refuses it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-#endif
     if (fd < 0)
         return {0, openError(path)};
     const ReadResult result = readOpen(fd, offset, buffer);
-#ifdef _WIN32
     _close(fd);
-#else
-    ::close(fd);
-#endif
     return result;
+#else
+    return readAtIn(AT_FDCWD, path.c_str(), offset, buffer);
+#endif
 }
 
 #ifndef _WIN32
@@ -169,9 +154,11 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
                     bool listedRegular)
 {
     errno = 0;
+    // Non-blocking, so that opening a FIFO does not wait for a writer; fstat then refuses it.
     const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         std::error_code error = lastError();
+        // A socket cannot be opened at all; call it what it is.
         struct stat status;
         if (error == std::errc::no_such_device_or_address && ::fstatat(folderFd, name, &status, 0) == 0 &&
             !S_ISREG(status.st_mode))

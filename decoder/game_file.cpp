@@ -1,7 +1,6 @@
 #include "decoder/game_file.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "decoder/game_folder.h"
 
@@ -41,11 +40,7 @@ TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad
 bool isGameFileName(const std::filesystem::path& path)
 {
     // On the native string: building path components for each of many entries is costly.
-    const auto& name = path.native();
-    if (name.size() < 4 || name[name.size() - 4] != '.')
-        return false;
-    const auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+    return isGameName(path.native());
 }
 
 bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b)

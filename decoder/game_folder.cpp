@@ -16,14 +16,6 @@ namespace {
 
 using Char = std::filesystem::path::value_type;
 
-bool isGameName(std::basic_string_view<Char> name)
-{
-    if (name.size() < 4 || name[name.size() - 4] != '.')
-        return false;
-    const auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
-    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
-}
-
 enum class Kind { file, folder, special };
 
 Kind kindOf(std::filesystem::file_type type)
@@ -53,6 +45,14 @@ Kind kindOfMode(mode_t mode)
 #endif
 
 }  // namespace
+
+bool isGameName(std::basic_string_view<Char> name)
+{
+    if (name.size() < 4 || name[name.size() - 4] != '.')
+        return false;
+    const auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
+    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+}
 
 bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y)
 {

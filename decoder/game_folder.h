@@ -53,6 +53,9 @@ private:
     int fd_ = -1;                      // the open folder (POSIX)
 };
 
+// Whether a bare file name matches "*.rp3", without regard to case.
+bool isGameName(std::basic_string_view<std::filesystem::path::value_type> name);
+
 // The order of listGameFolder() on bare names.
 bool gameNameLess(std::basic_string_view<std::filesystem::path::value_type> a,
                   std::basic_string_view<std::filesystem::path::value_type> b);

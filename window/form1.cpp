@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -61,15 +60,6 @@ std::vector<form_layout::FittedText> fixedTexts(double scale)
     return texts;
 }
 
-// The screen the window will open on: the one under the pointer, as a window manager would choose.
-QSize availableSize()
-{
-    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize();
-}
-
 QString sentence(const std::string& text)
 {
     QString s = QString::fromStdString(text);
@@ -91,7 +81,8 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     // a tool window stays out of the taskbar where the platform allows.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
-    scale_ = form_layout::textScale(QApplication::font(), availableSize());
+    // The screen showEvent() centres the window on.
+    scale_ = form_layout::textScale(QApplication::font(), screen() ? screen()->availableGeometry().size() : QSize());
     setFixedSize(form_layout::clientSize(scale_));
     // Chosen before the controls exist, so that they are made with it.
     setFont(form_layout::chooseWindowFont(fixedTexts(scale_), scale_));

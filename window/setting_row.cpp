@@ -106,11 +106,6 @@ void SettingRow::markUndecoded(const QString& reason)
     setUndecoded(true, reason);
 }
 
-QString SettingRow::undecodedReason() const
-{
-    return undecoded_ ? valueLabel_->toolTip() : QString();
-}
-
 QString SettingRow::summary() const
 {
     return captionText_ + ": " + (undecoded_ ? valueLabel_->toolTip() : valueLabel_->text());

@@ -33,8 +33,6 @@ public:
     // tooltip) until the row is decoded again.
     void markUndecoded(const QString& reason);
     bool isUndecoded() const { return undecoded_; }
-    // Why the row was not decoded; empty when it was.
-    QString undecodedReason() const;
     // "Engine tuning: -38 %", or the caption and why the row has no value.
     QString summary() const;
 
