@@ -1,8 +1,13 @@
 #include "window/folder_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOption>
+#include <map>
 
 namespace {
 
@@ -31,12 +36,50 @@ QPixmap drawFolder(bool open, int size)
     return pixmap;
 }
 
+// Draws each size when it is first asked for, so that a start draws only
+// what the first paint shows.
+class FolderIconEngine final : public QIconEngine {
+public:
+    explicit FolderIconEngine(bool open) : open_(open) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        QPixmap& drawn = drawn_[side];
+        if (drawn.isNull())
+            drawn = drawFolder(open_, side);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return drawn;
+        // Selected and disabled rows tint it as they would any pixmap icon.
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QIconEngine* clone() const override { return new FolderIconEngine(*this); }
+
+private:
+    bool open_;
+    std::map<int, QPixmap> drawn_;
+};
+
 }  // namespace
 
 QIcon folderIcon(bool open)
 {
-    QIcon icon;
-    for (const int size : {16, 32})
-        icon.addPixmap(drawFolder(open, size));
-    return icon;
+    return QIcon(new FolderIconEngine(open));
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -163,7 +162,7 @@ void Form1::placeControls()
     // The link's own family only where it is installed: asking for a missing
     // one makes every start search for a fallback.
     QFont link = font();
-    if (QFontDatabase::hasFamily(kLinkFamily))
+    if (form_layout::isInstalled(kLinkFamily))
         link.setFamily(kLinkFamily);
     link.setPointSizeF(8.25 * scale_);
     link.setUnderline(true);

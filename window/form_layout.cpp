@@ -159,14 +159,20 @@ QStringList tabOrder()
     return order;
 }
 
+bool isInstalled(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 QFont chooseWindowFont(const std::vector<FittedText>& texts, double scale)
 {
     // Families that are not installed are passed over without asking for a
     // fallback, which is slow.
+    const QStringList installed = QFontDatabase::families();
     const QStringList families{
         "Liberation Sans", "Arial", "Arimo", "Helvetica", "DejaVu Sans Condensed", QApplication::font().family()};
     for (const QString& family : families) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!installed.contains(family, Qt::CaseInsensitive))
             continue;
         for (const int pixels : {11, 10, 9}) {
             QFont font(family);

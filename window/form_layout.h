@@ -58,6 +58,11 @@ struct FittedText {
     QString text;
     int width;
 };
+// Whether `family` is installed under that very name. Unlike
+// QFontDatabase::hasFamily() it asks the system for no alias, which costs a
+// font configuration lookup per name at every start.
+bool isInstalled(const QString& family);
+
 // The first installed sans font, at the largest of a few small sizes (times
 // `scale`), in which every text fits its width.
 QFont chooseWindowFont(const std::vector<FittedText>& texts, double scale = 1.0);
