@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <iomanip>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -97,25 +99,24 @@ public:
             string(error->reason());
         } else {
             line_ += ",\"settings\":{";
-            bool first = true;
             for (const auto& p : kTuningParameters) {
                 const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
-                line_ += first ? "\"" : ",\"";
-                first = false;
-                line_ += p.key;
-                line_ += "\":";
-                line_ += row.value ? std::to_string(*row.value) : "null";
+                member(p);
+                if (row.value) {
+                    std::array<char, 8> digits;
+                    const auto end = std::to_chars(digits.begin(), digits.end(), *row.value).ptr;
+                    line_.append(digits.begin(), end);
+                } else {
+                    line_ += "null";
+                }
             }
             line_ += "},\"missing\":{";
-            first = true;
+            bool first = true;
             for (const auto& p : kTuningParameters) {
                 const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
                 if (row.value)
                     continue;
-                line_ += first ? "\"" : ",\"";
-                first = false;
-                line_ += p.key;
-                line_ += "\":";
+                member(p, std::exchange(first, false));
                 string(describeMissing(p, row));
             }
             line_ += '}';
@@ -125,6 +126,22 @@ public:
     }
 
 private:
+    // Appends `"key":`, after a comma unless it is the object's first member.
+    void member(const TuningParameter& p, bool first)
+    {
+        // Made once: with many files, every append counts.
+        static const std::array<std::string, kParameterCount> names = [] {
+            std::array<std::string, kParameterCount> made;
+            for (const auto& q : kTuningParameters)
+                made[static_cast<std::size_t>(q.order - 1)] = ",\"" + std::string(q.key) + "\":";
+            return made;
+        }();
+        const std::string& name = names[static_cast<std::size_t>(p.order - 1)];
+        const std::size_t skip = first ? 1 : 0;
+        line_.append(name.data() + skip, name.size() - skip);
+    }
+    void member(const TuningParameter& p) { member(p, p.order == 1); }
+
     // Appends `text` as a JSON string; whether it was plain printable ASCII, written as it stands.
     bool string(std::string_view text)
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <numeric>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -33,6 +35,27 @@ Kind kindOf(std::filesystem::file_type type)
     }
 }
 
+// The first folded units of a name packed high to low, zero-padded: of two
+// names whose leads differ, the one with the lesser lead comes first in
+// gameNameLess order (units are never zero).
+std::uint64_t leadOf(std::basic_string_view<Char> name)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    constexpr std::size_t kUnits = sizeof(std::uint64_t) / sizeof(Char);
+    constexpr int kBits = 8 * sizeof(Char);
+    static_assert(kBits < 64, "a lead holds more than one unit");
+    std::uint64_t lead = 0;
+    for (std::size_t i = 0; i < kUnits; ++i) {
+        std::uint64_t unit = 0;
+        if (i < name.size()) {
+            const auto u = static_cast<Unit>(name[i]);
+            unit = u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+        }
+        lead = lead << kBits | unit;
+    }
+    return lead;
+}
+
 #ifndef _WIN32
 Kind kindOfMode(mode_t mode)
 {
@@ -61,10 +84,15 @@ bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y
         const auto u = static_cast<Unit>(c);
         return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
     };
+    // Names of one folder tend to share long prefixes: pass over equal units
+    // before folding the first that differ.
     const std::size_t common = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < common; ++i)
+    for (std::size_t i = 0; i < common; ++i) {
+        if (x[i] == y[i])
+            continue;
         if (folded(x[i]) != folded(y[i]))
             return folded(x[i]) < folded(y[i]);
+    }
     if (x.size() != y.size())
         return x.size() < y.size();
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
@@ -132,12 +160,20 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
     }
     ::closedir(dir);
 #endif
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return gameNameLess(a.first, b.first); });
+    // Sorted by index, so that the sort moves numbers and each name moves
+    // once; most comparisons are settled by the names' first units alone.
+    std::vector<std::uint32_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::vector<std::uint64_t> leads(files.size());
+    std::transform(files.begin(), files.end(), leads.begin(), [](const auto& f) { return leadOf(f.first); });
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(files[a].first, files[b].first);
+    });
     names_.reserve(files.size());
     listedRegular_.reserve(files.size());
-    for (auto& [name, regular] : files) {
-        names_.push_back(std::move(name));
-        listedRegular_.push_back(regular);
+    for (const std::uint32_t i : order) {
+        names_.push_back(std::move(files[i].first));
+        listedRegular_.push_back(files[i].second);
     }
     std::sort(passedOver_.begin(), passedOver_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
 }

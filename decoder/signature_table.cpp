@@ -7,6 +7,16 @@
 
 namespace zelvaro {
 
+namespace {
+
+std::size_t slotOf(std::uint32_t word)
+{
+    // Multiplicative hashing: the top bits mix all four bytes.
+    return (word * 2654435761u) >> 24;
+}
+
+}  // namespace
+
 SignatureTable SignatureTable::parse(const TuningParameter& parameter, std::span<const std::uint8_t> bytes)
 {
     SignatureTable table;
@@ -14,7 +24,15 @@ SignatureTable SignatureTable::parse(const TuningParameter& parameter, std::span
     const std::size_t whole = std::min(bytes.size() / 4, static_cast<std::size_t>(parameter.entryCount));
     for (std::size_t i = 0; i < whole; ++i) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, table.entries_[i].begin());
-        std::memcpy(&table.words_[i], table.entries_[i].data(), 4);
+        std::uint32_t word;
+        std::memcpy(&word, table.entries_[i].data(), 4);
+        table.words_[i] = word;
+        // Open addressing; a repeated code keeps its first entry's slot, as a scan from the start would find it.
+        std::size_t slot = slotOf(word);
+        while (table.slots_[slot] != 0 && table.words_[table.slots_[slot] - 1u] != word)
+            slot = (slot + 1) % table.slots_.size();
+        if (table.slots_[slot] == 0)
+            table.slots_[slot] = static_cast<std::uint8_t>(i + 1);
     }
     table.count_ = static_cast<int>(whole);
     return table;
@@ -24,9 +42,11 @@ std::optional<SettingValue> SignatureTable::lookUp(const TuningCode& code) const
 {
     std::uint32_t word;
     std::memcpy(&word, code.data(), 4);
-    for (int k = 0; k < count_; ++k)
+    for (std::size_t slot = slotOf(word); slots_[slot] != 0; slot = (slot + 1) % slots_.size()) {
+        const int k = slots_[slot] - 1;
         if (words_[static_cast<std::size_t>(k)] == word)
             return parameter_->valueOfEntry(k + 1);
+    }
     return std::nullopt;
 }
 

@@ -119,6 +119,32 @@ TEST_F(SignatureTableTest, FirstMatchWins)
     EXPECT_EQ(SignatureTable::parse(p, bytes).lookUp(codeAt(bytes, 4 * 39)), SettingValue{-22});
 }
 
+TEST_F(SignatureTableTest, LookUpAgreesWithAScanFromTheFirstEntry)
+{
+    // Few distinct codes over many entries: repeats, and codes that share
+    // hash slots, whose first entry must still be the one found.
+    const auto& p = param("aero");
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    std::vector<TuningCode> distinct(40);
+    for (auto& code : distinct)
+        for (auto& b : code)
+            b = static_cast<std::uint8_t>(next() >> 16);
+    Bytes bytes;
+    for (int k = 0; k < p.entryCount; ++k) {
+        const TuningCode& code = distinct[(next() >> 8) % 25];  // the last 15 are never in the table
+        bytes.insert(bytes.end(), code.begin(), code.end());
+    }
+    const auto table = SignatureTable::parse(p, bytes);
+    for (const TuningCode& code : distinct) {
+        std::optional<SettingValue> scanned;
+        for (int k = 1; k <= p.entryCount && !scanned; ++k)
+            if (codeAt(bytes, 4 * static_cast<std::size_t>(k - 1)) == code)
+                scanned = p.valueOfEntry(k);
+        EXPECT_EQ(table.lookUp(code), scanned);
+    }
+}
+
 TEST_F(SignatureTableTest, EveryByteOfTheCodeCounts)
 {
     const auto& p = param("brakes");
@@ -218,6 +244,46 @@ TEST(GameFileNameOrderTest, CaseAsideThenBytes)
         EXPECT_FALSE(gameFileNameLess(order[i + 1], order[i])) << order[i + 1] << " < " << order[i];
     }
     EXPECT_FALSE(gameFileNameLess("a.rp3", "a.rp3"));
+}
+
+TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
+{
+    // Names alike in their first units, alike but for case, shorter than the
+    // units a comparison looks at first, and not ASCII.
+    const std::vector<std::string> names{"Season 2026 race 10.rp3",
+                                         "season 2026 Race 1.rp3",
+                                         "Season 2026 race 2.rp3",
+                                         "SEASON 2026 RACE 1.rp3",
+                                         "a.rp3",
+                                         "A.rp3",
+                                         "ab.rp3",
+                                         "abcdefgh.rp3",
+                                         "abcdefgH.rp3",
+                                         "abcdefghi.rp3",
+                                         "ABCDEFGHI.RP3",
+                                         "abcdefg.rp3",
+                                         "b.rp3",
+                                         "\xc3\x96lring.rp3",
+                                         "\xc3\x96Lring.rp3",
+                                         "\xff.rp3",
+                                         "~.rp3",
+                                         "0.rp3"};
+    TempDir dir;
+    for (const auto& name : names)
+        demo::writeFile(dir / name, {});
+    const auto listing = listGameFolder(dir.path());
+    ASSERT_FALSE(listing.error);
+    std::vector<std::string> listed;
+    for (const auto& file : listing.files)
+        listed.push_back(file.filename().string());
+    std::vector<std::string> sorted = listed;
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return gameFileNameLess(std::filesystem::path(a), std::filesystem::path(b));
+    });
+    EXPECT_EQ(listed, sorted);
+#ifndef _WIN32
+    EXPECT_EQ(listed.size(), names.size());  // Windows folds case in names: one file per spelling
+#endif
 }
 
 // ---- tables and game files on disk ----------------------------------------
