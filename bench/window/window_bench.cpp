@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("DISPLAY")) {
         pairs.push_back({"window", "bare dialog", start("--show-form-painted", "xcb", true),
                          start("--show-bare-painted", "xcb", true), 21});
-        paired.push_back({"window first paint / bare dialog (xcb)", pairs.size() - 1, false, false, "-"});
+        paired.push_back({"window first paint / bare dialog (xcb)", pairs.size() - 1, false, false, "<= 1.6"});
     }
     return zelvaro::bench::runWithFigures(argc, argv,
                                           {

@@ -1,6 +1,8 @@
 #include "support/run_program.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "support/temp_dir.h"
 
@@ -66,20 +68,30 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
 
     if (output != StandardOutputTo::capture)
         throw std::runtime_error("only captured output on Windows");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
-    CloseHandle(startup.hStdInput);
-    CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
-    if (!started)
-        throw std::runtime_error("cannot start " + program.string());
+    DWORD startError = 0;
+    // Seen under wine on a loaded machine: a start that fails once and would
+    // succeed right after. The program never ran, so another try tests the same.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            Sleep(200);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = inheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+        startup.hStdOutput = inheritable(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+        startup.hStdError = inheritable(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+        const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                            workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process);
+        startError = started ? 0 : GetLastError();
+        CloseHandle(startup.hStdInput);
+        CloseHandle(startup.hStdOutput);
+        CloseHandle(startup.hStdError);
+        if (started)
+            break;
+    }
+    if (startError != 0)
+        throw std::runtime_error("cannot start " + program.string() + ": error " + std::to_string(startError));
 
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
@@ -136,7 +148,7 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
         std::signal(SIGPIPE, SIG_DFL);
     }
     if (spawned != 0)
-        throw std::runtime_error("cannot start " + program.string());
+        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(spawned));
 
     int status = 0;
     waitpid(pid, &status, 0);
