@@ -377,14 +377,21 @@ TEST_F(CliDecodeTest, JobsGiveTheSameOutputAsOneReader)
     }
     std::filesystem::create_directory(batch / "a folder.rp3");
     std::filesystem::permissions(batch / "race 17.rp3", std::filesystem::perms::none);  // unreadable where that holds
-    if (testing::symlinksWork())
+    const bool links = testing::symlinksWork();
+    if (links) {
         std::filesystem::create_symlink(batch / "gone.rp3", batch / "race 200x.rp3");  // listed, then missing
+        // Unreadable whoever runs the test, root included: opening it loops.
+        std::filesystem::create_symlink("race 201x.rp3", batch / "race 201x.rp3");
+    }
     std::filesystem::remove(tables / "aero.sig");
     const auto missing = (games / "missing.rp3").string();
 
     for (const char* format : {"text", "json", "csv"}) {
         const auto one = decode({"--format", format, "--jobs", "1", batch.path().string(), missing});
         ASSERT_GT(one.out.size(), 300u * 20) << format;
+        if (links) {
+            EXPECT_NE(one.err.find("race 201x.rp3: Too many levels of symbolic links"), std::string::npos) << one.err;
+        }
         for (const char* jobs : {"2", "4", "16"}) {
             const auto many = decode({"--format", format, "--jobs", jobs, batch.path().string(), missing});
             EXPECT_EQ(many.exitCode, one.exitCode) << format << " " << jobs;
