@@ -154,7 +154,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     std::array<TableLoad, kParameterCount> tables;
     int tableStatus = 0;
     for (const auto& p : kTuningParameters) {
-        auto& load = tables[static_cast<std::size_t>(p.order - 1)];
+        auto& load = tables[p.index()];
         load = loadSignatureTable(p, options.tableFolder);
         if (load.error) {
             err << "zelvaro-cli: table " << load.error->message() << '\n';

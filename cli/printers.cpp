@@ -73,7 +73,7 @@ public:
             return;
         }
         for (const auto& p : kTuningParameters) {
-            const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+            const auto& row = reading->rows[p.index()];
             out << "  " << std::left << std::setw(16) << p.caption << ' '
                 << (row.value ? formatSetting(*row.value) : describeMissing(p, row)) << '\n';
         }
@@ -100,7 +100,7 @@ public:
         } else {
             line_ += ",\"settings\":{";
             for (const auto& p : kTuningParameters) {
-                const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+                const auto& row = reading->rows[p.index()];
                 member(p);
                 if (row.value) {
                     std::array<char, 8> digits;
@@ -113,7 +113,7 @@ public:
             line_ += "},\"missing\":{";
             bool first = true;
             for (const auto& p : kTuningParameters) {
-                const auto& row = reading->rows[static_cast<std::size_t>(p.order - 1)];
+                const auto& row = reading->rows[p.index()];
                 if (row.value)
                     continue;
                 member(p, std::exchange(first, false));
@@ -133,10 +133,10 @@ private:
         static const std::array<std::string, kParameterCount> names = [] {
             std::array<std::string, kParameterCount> made;
             for (const auto& q : kTuningParameters)
-                made[static_cast<std::size_t>(q.order - 1)] = ",\"" + std::string(q.key) + "\":";
+                made[q.index()] = ",\"" + std::string(q.key) + "\":";
             return made;
         }();
-        const std::string& name = names[static_cast<std::size_t>(p.order - 1)];
+        const std::string& name = names[p.index()];
         const std::size_t skip = first ? 1 : 0;
         line_.append(name.data() + skip, name.size() - skip);
     }
@@ -179,13 +179,13 @@ public:
         field(out, file);
         for (const auto& p : kTuningParameters) {
             out << ',';
-            if (reading && reading->rows[static_cast<std::size_t>(p.order - 1)].value)
-                out << *reading->rows[static_cast<std::size_t>(p.order - 1)].value;
+            if (reading && reading->rows[p.index()].value)
+                out << *reading->rows[p.index()].value;
         }
         for (const auto& p : kTuningParameters) {
             out << ',';
             if (reading)
-                field(out, describeMissing(p, reading->rows[static_cast<std::size_t>(p.order - 1)]));
+                field(out, describeMissing(p, reading->rows[p.index()]));
         }
         out << ',';
         if (error)

@@ -15,7 +15,7 @@ CodeBlock parseCodeBlock(std::span<const std::uint8_t> bytes)
             break;
         TuningCode code;
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, code.begin());
-        block.codes[static_cast<std::size_t>(p.order - 1)] = code;
+        block.codes[p.index()] = code;
     }
     return block;
 }
@@ -72,8 +72,8 @@ DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::fi
         return result;
     }
     for (const auto& p : kTuningParameters) {
-        const auto& code = read.block.codes[static_cast<std::size_t>(p.order - 1)];
-        auto& row = result.reading.rows[static_cast<std::size_t>(p.order - 1)];
+        const auto& code = read.block.codes[p.index()];
+        auto& row = result.reading.rows[p.index()];
         if (!code) {
             // No table is worth opening for a code the file does not hold.
             row.status = SettingStatus::codeIncomplete;

@@ -17,6 +17,14 @@ namespace zelvaro {
 namespace {
 
 using Char = std::filesystem::path::value_type;
+using Unit = std::make_unsigned_t<Char>;
+
+// A unit of a name with ASCII letters in lower case, as unsigned.
+Unit folded(Char c)
+{
+    const auto u = static_cast<Unit>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
+}
 
 enum class Kind { file, folder, special };
 
@@ -40,19 +48,12 @@ Kind kindOf(std::filesystem::file_type type)
 // gameNameLess order (units are never zero).
 std::uint64_t leadOf(std::basic_string_view<Char> name)
 {
-    using Unit = std::make_unsigned_t<Char>;
     constexpr std::size_t kUnits = sizeof(std::uint64_t) / sizeof(Char);
     constexpr int kBits = 8 * sizeof(Char);
     static_assert(kBits < 64, "a lead holds more than one unit");
     std::uint64_t lead = 0;
-    for (std::size_t i = 0; i < kUnits; ++i) {
-        std::uint64_t unit = 0;
-        if (i < name.size()) {
-            const auto u = static_cast<Unit>(name[i]);
-            unit = u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
-        }
-        lead = lead << kBits | unit;
-    }
+    for (std::size_t i = 0; i < kUnits; ++i)
+        lead = lead << kBits | (i < name.size() ? folded(name[i]) : 0u);
     return lead;
 }
 
@@ -73,17 +74,11 @@ bool isGameName(std::basic_string_view<Char> name)
 {
     if (name.size() < 4 || name[name.size() - 4] != '.')
         return false;
-    const auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
-    return lower(name[name.size() - 3]) == 'r' && lower(name[name.size() - 2]) == 'p' && name.back() == '3';
+    return folded(name[name.size() - 3]) == 'r' && folded(name[name.size() - 2]) == 'p' && name.back() == '3';
 }
 
 bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y)
 {
-    using Unit = std::make_unsigned_t<Char>;
-    const auto folded = [](Char c) {
-        const auto u = static_cast<Unit>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
-    };
     // Names of one folder tend to share long prefixes: pass over equal units
     // before folding the first that differ.
     const std::size_t common = std::min(x.size(), y.size());

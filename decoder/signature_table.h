@@ -44,9 +44,6 @@ public:
 private:
     const TuningParameter* parameter_ = nullptr;
     std::array<TuningCode, kMaxEntryCount> entries_{};
-    // The same four bytes of each entry in one word, so that a lookup compares
-    // whole entries at a time; equal words are equal bytes, whatever the byte order.
-    std::array<std::uint32_t, kMaxEntryCount> words_{};
     // Hash slots holding entry numbers (0: empty), so that a lookup in a batch
     // of many files costs a probe or two rather than a scan of the table.
     std::array<std::uint8_t, 256> slots_{};

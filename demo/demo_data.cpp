@@ -54,7 +54,7 @@ TableSet makeTables(std::uint32_t seed)
     std::unordered_set<std::uint32_t> used;
     TableSet set;
     for (const auto& p : kTuningParameters) {
-        Bytes& table = set.tables[static_cast<std::size_t>(p.order - 1)];
+        Bytes& table = set.tables[p.index()];
         table.resize(p.tableBytes());
         for (int k = 1; k <= p.entryCount; ++k) {
             std::uint32_t bits;
@@ -92,7 +92,7 @@ Bytes makeGameFile(const TableSet& tables, const Settings& settings, std::uint32
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>(random() >> 24);
     for (const auto& p : kTuningParameters) {
-        const auto& setting = settings[static_cast<std::size_t>(p.order - 1)];
+        const auto& setting = settings[p.index()];
         putCode(bytes, p.codeOffset,
                 setting ? tables.codeOf(p, *setting)
                         : makeForeignCode(tables, seed + static_cast<std::uint32_t>(p.order)));
@@ -122,8 +122,8 @@ void writeSamples(const std::filesystem::path& folder, const TableSet& tables, c
     for (int k = 1; k <= p.entryCount; ++k) {
         Settings settings;
         for (const auto& other : kTuningParameters)
-            settings[static_cast<std::size_t>(other.order - 1)] = SettingValue{0};
-        settings[static_cast<std::size_t>(p.order - 1)] = p.valueOfEntry(k);
+            settings[other.index()] = SettingValue{0};
+        settings[p.index()] = p.valueOfEntry(k);
         writeFile(folder / sampleFileName(k), makeGameFile(tables, settings, 1000u + static_cast<std::uint32_t>(k)));
     }
 }

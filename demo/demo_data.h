@@ -39,7 +39,7 @@ inline constexpr std::size_t kGameFileSize = 24576;
 struct TableSet {
     std::array<Bytes, kParameterCount> tables;
 
-    const Bytes& of(const TuningParameter& p) const { return tables[static_cast<std::size_t>(p.order - 1)]; }
+    const Bytes& of(const TuningParameter& p) const { return tables[p.index()]; }
     TuningCode code(const TuningParameter& p, int entry) const;
     // The code of `value` in p's table; value must be one the table lists.
     TuningCode codeOf(const TuningParameter& p, SettingValue value) const;

@@ -12,12 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CodeBlock block = parseCodeBlock(input.block);
     std::array<TableLoad, kParameterCount> tables;
     for (const auto& p : kTuningParameters)
-        tables[static_cast<std::size_t>(p.order - 1)].table =
-            SignatureTable::parse(p, input.tables[static_cast<std::size_t>(p.order - 1)]);
+        tables[p.index()].table = SignatureTable::parse(p, input.tables[p.index()]);
     const TuningReading reading = decodeCodeBlock(block, tables);
 
     for (const auto& p : kTuningParameters) {
-        const auto i = static_cast<std::size_t>(p.order - 1);
+        const auto i = p.index();
         const auto& row = reading.rows[i];
         const auto& table = tables[i].table;
         if (!block.codes[i]) {

@@ -65,7 +65,7 @@ TEST_F(CliDecodeTest, JsonGivesTheSettingsFilesWereMadeWith)
         EXPECT_EQ(lines[i]["file"], (games / game.name).string());
         for (const auto& p : kTuningParameters) {
             const auto& got = lines[i]["settings"][std::string(p.key)];
-            const auto& want = game.settings[static_cast<std::size_t>(p.order - 1)];
+            const auto& want = game.settings[p.index()];
             if (want) {
                 EXPECT_EQ(got, *want) << game.name << ' ' << p.key;
             } else {

@@ -120,7 +120,7 @@ void Form1::createControls()
     browser_ = new FileBrowser(this, messages_, kTitle);
 
     for (const auto& p : zelvaro::kTuningParameters)
-        rows_[static_cast<std::size_t>(p.order - 1)] = new SettingRow(p, this);
+        rows_[p.index()] = new SettingRow(p, this);
 
     const auto label = [this](const QString& name, const QString& text) {
         auto* l = new QLabel(text, this);
@@ -353,7 +353,7 @@ void Form1::extractFile(const std::filesystem::path& file)
     QStringList failures;
     bool truncated = false;
     for (const auto& p : zelvaro::kTuningParameters) {
-        const auto& outcome = result.reading.rows[static_cast<std::size_t>(p.order - 1)];
+        const auto& outcome = result.reading.rows[p.index()];
         if (outcome.value)
             continue;
         const QString reason = sentence(zelvaro::describeMissing(p, outcome));

@@ -53,7 +53,7 @@ std::vector<Place> makePlaces()
         {creditsLabelName(), toPixels({4800, 3840, 5295, 255})},
     };
     for (const auto& p : zelvaro::kTuningParameters) {
-        const RowWidths& w = kRowWidths[p.order - 1];
+        const RowWidths& w = kRowWidths[p.index()];
         const int top = kRowTop + kRowPitch * (p.order - 1);
         all.push_back({captionName(p.order), toPixels({kCaptionLeft, top, w.caption, kRowHeight})});
         all.push_back({sliderName(p.order), toPixels({kSliderLeft, top, kSliderWidth, kRowHeight})});

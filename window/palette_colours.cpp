@@ -13,14 +13,18 @@ double luminance(const QColor& c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
+// `t` of the way from `from` to `to`.
+QColor mixed(const QColor& from, const QColor& to, double t)
+{
+    const auto at = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
+    return QColor::fromRgbF(at(from.redF(), to.redF()), at(from.greenF(), to.greenF()), at(from.blueF(), to.blueF()));
+}
+
 // `from` moved toward `to` in steps until it reads against `background`.
 QColor readableBetween(const QColor& from, const QColor& to, const QColor& background)
 {
     for (int step = 0; step <= 20; ++step) {
-        const double t = step / 20.0;
-        const QColor c = QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
-                                          static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
-                                          static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
+        const QColor c = mixed(from, to, step / 20.0);
         if (contrastRatio(c, background) >= kReadable)
             return c;
     }
@@ -45,9 +49,7 @@ QColor mutedText(const QPalette& palette)
     const QColor window = palette.color(QPalette::Window);
     const QColor text = palette.color(QPalette::WindowText);
     // Halfway toward the window, then back toward the text as far as legibility needs.
-    const QColor half = QColor::fromRgbF((text.redF() + window.redF()) / 2, (text.greenF() + window.greenF()) / 2,
-                                         (text.blueF() + window.blueF()) / 2);
-    return readableBetween(half, text, window);
+    return readableBetween(mixed(text, window, 0.5), text, window);
 }
 
 QColor linkColour(const QPalette& palette)
