@@ -1,8 +1,10 @@
 // zelvaro: the window.
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include "decoder/table_folders.h"
 #include "window/form1.h"
 #include "window/icon.h"
 #include "window/message_sink.h"
@@ -30,8 +32,12 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(zelvaroIcon());
 
     MessageBoxSink messages;
-    // The signature tables lie beside the program.
-    Form1 form(toFsPath(QCoreApplication::applicationDirPath()), toolFolder(), messages);
+    const auto programFolder = toFsPath(QCoreApplication::applicationDirPath());
+    Form1 form(zelvaro::standardTableFolders(programFolder), toolFolder(), messages);
+    // Started in its own folder (as a Start-menu shortcut starts it), the
+    // browser would show Qt's plugin folders: the player's documents instead.
+    if (QDir(QDir::currentPath()) == QDir(QCoreApplication::applicationDirPath()))
+        form.openFolder(toFsPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     QObject::connect(&form, &Form1::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened

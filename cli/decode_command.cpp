@@ -155,7 +155,9 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     int tableStatus = 0;
     for (const auto& p : kTuningParameters) {
         auto& load = tables[p.index()];
-        load = loadSignatureTable(p, options.tableFolder);
+        load = loadSignatureTable(p, options.tables);
+        if (!load.warning.empty())
+            err << "zelvaro-cli: warning: " << load.warning << '\n';
         if (load.error) {
             err << "zelvaro-cli: table " << load.error->message() << '\n';
             tableStatus = 1;
@@ -197,6 +199,38 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             break;
     }
     return shared.status;
+}
+
+int runTables(const TableFolders& tables, std::ostream& out)
+{
+    int status = 0;
+    for (const auto& p : kTuningParameters) {
+        const TableLoad load = loadSignatureTable(p, tables);
+        out << p.tableFile << ": ";
+        if (load.error && load.error->code == std::errc::no_such_file_or_directory) {
+            out << "missing (" << (tables.folders.size() > 1 ? load.error->what : load.error->message()) << ")";
+            status = 1;
+        } else if (load.error) {
+            out << "cannot be read (" << load.error->message() << ")";
+            status = 1;
+        } else {
+            out << pathText(load.path) << ", " << load.table.entryCount() << " of " << p.entryCount << " entries";
+            if (load.table.entryCount() < p.entryCount) {
+                out << " (damaged: too short)";
+                status = 1;
+            }
+        }
+        if (!load.warning.empty())
+            out << "; " << load.warning;
+        out << '\n';
+    }
+    out << "Searched, first first:";
+    for (const auto& folder : tables.folders)
+        out << ' ' << pathText(folder);
+    out << '\n';
+    if (!tables.playerFolder.empty())
+        out << "Put tables in " << pathText(tables.playerFolder) << '\n';
+    return status;
 }
 
 }  // namespace zelvaro::cli

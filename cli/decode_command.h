@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/printers.h"
+#include "decoder/table_folders.h"
 
 namespace zelvaro::cli {
 
@@ -15,7 +16,7 @@ inline constexpr unsigned kMaxJobs = 8;
 unsigned defaultJobs();
 
 struct DecodeOptions {
-    std::filesystem::path tableFolder;
+    TableFolders tables;
     OutputFormat format = OutputFormat::text;
     std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
     unsigned jobs = 0;                         // reader threads for a folder's files; 0: defaultJobs()
@@ -24,5 +25,9 @@ struct DecodeOptions {
 // Decodes every game file named by the options and prints its seven settings.
 // Returns 0 when every file and table could be read, 1 otherwise (each named on `err`).
 int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err);
+
+// Says for each table where it was found and how many entries it holds, or
+// why it is missing or damaged. Returns 0 when every table is whole, 1 otherwise.
+int runTables(const TableFolders& tables, std::ostream& out);
 
 }  // namespace zelvaro::cli

@@ -9,6 +9,7 @@
 #include "cli/table_commands.h"
 #include "decoder/file_io.h"
 #include "decoder/program.h"
+#include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
 
 namespace {
@@ -33,7 +34,9 @@ int run(int argc, char** argv, std::ostream& stdOut)
     std::string tables;
     std::vector<std::string> paths;
     auto* decodeCommand = app.add_subcommand("decode", "Print the seven settings of each game file");
-    decodeCommand->add_option("--tables", tables, "Folder of the .sig tables (default: the program's folder)");
+    decodeCommand->add_option("--tables", tables,
+                              "Folder of the .sig tables (default: the player's table folder, then the program's "
+                              "folder, then the system's; see the tables command)");
     std::vector<std::string> formatNames;
     for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
         formatNames.emplace_back(name);
@@ -49,6 +52,9 @@ int run(int argc, char** argv, std::ostream& stdOut)
                      "The output is the same for any number")
         ->check(CLI::PositiveNumber);
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
+
+    auto* tablesCommand = app.add_subcommand("tables", "Say where each table was found and how many entries it holds");
+    tablesCommand->add_option("--tables", tables, "Look only in this folder");
 
     std::string key, folder, table, out;
     auto* build = app.add_subcommand("build-table", "Build a signature table from sample game files 01.rp3 ...");
@@ -77,11 +83,17 @@ int run(int argc, char** argv, std::ostream& stdOut)
         return kUsageError;
     }
 
+    const auto tableFolders = [&tables, argv] {
+        return tables.empty() ? zelvaro::standardTableFolders(zelvaro::programFolder(argv[0]))
+                              : zelvaro::TableFolders(zelvaro::pathFromUtf8(tables));
+    };
+    if (*tablesCommand)
+        return zelvaro::cli::runTables(tableFolders(), stdOut);
     if (*decodeCommand) {
         for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
             if (name == (json ? "json" : formatName))
                 decode.format = format;
-        decode.tableFolder = tables.empty() ? zelvaro::programFolder(argv[0]) : zelvaro::pathFromUtf8(tables);
+        decode.tables = tableFolders();
         for (const auto& path : paths)
             decode.paths.push_back(zelvaro::pathFromUtf8(path));
         return zelvaro::cli::runDecode(decode, stdOut, std::cerr);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "decoder/file_io.h"
+#include "decoder/found_name.h"
 #include "tools/table_tools.h"
 
 namespace zelvaro::cli {
@@ -20,7 +21,8 @@ int fail(std::ostream& err, const FileError& error)
 int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
                   const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
 {
-    const auto table = out ? *out : joinInFolder(sampleFolder, parameter.tableFile);
+    // A table there named "ENGINE.SIG" is replaced, not joined by a second one.
+    const auto table = out ? *out : findInFolder(sampleFolder, parameter.tableFile).path;
     const ToolOutcome outcome = buildTable(parameter, sampleFolder, table);
     if (outcome.error)
         return fail(stdErr, *outcome.error);

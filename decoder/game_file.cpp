@@ -62,7 +62,7 @@ GameFolderListing listGameFolder(const std::filesystem::path& folder)
     return listing;
 }
 
-DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::filesystem::path& tableFolder,
+DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const TableFolders& folders,
                             const SettingReceiver& receiver)
 {
     DecodeResult result;
@@ -79,7 +79,7 @@ DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::fi
             row.status = SettingStatus::codeIncomplete;
             continue;
         }
-        row = LookUpSetting(p, *code, tableFolder);
+        row = LookUpSetting(p, *code, folders);
         if (row.value && receiver)
             receiver(p.order, *row.value);
     }

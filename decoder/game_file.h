@@ -77,9 +77,9 @@ GameFolderListing listGameFolder(const std::filesystem::path& folder);
 using SettingReceiver = std::function<void(int order, SettingValue value)>;
 
 // Reads the game file's code block, then looks each code up in its table in
-// `tableFolder`, one table at a time, engine first. The receiver hears of each
+// the first of `folders` that holds it, one table at a time, engine first. The receiver hears of each
 // decoded row before the next table is opened. Creates and changes no file.
-DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const std::filesystem::path& tableFolder,
+DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const TableFolders& folders,
                             const SettingReceiver& receiver = {});
 
 }  // namespace zelvaro

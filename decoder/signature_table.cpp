@@ -56,10 +56,18 @@ std::optional<SettingValue> SignatureTable::lookUp(const TuningCode& code) const
     return std::nullopt;
 }
 
-TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesystem::path& tableFolder)
+TableLoad loadSignatureTable(const TuningParameter& parameter, const TableFolders& folders)
 {
     TableLoad load;
-    load.path = joinInFolder(tableFolder, parameter.tableFile);
+    TableLocation location = locateTable(parameter, folders);
+    load.path = std::move(location.path);
+    load.warning = std::move(location.warning);
+    if (!location.found) {
+        load.error = FileError{.path = load.path, .code = std::make_error_code(std::errc::no_such_file_or_directory)};
+        if (folders.folders.size() > 1)
+            load.error->what = missingTableReason(parameter, folders);
+        return load;
+    }
     std::array<std::uint8_t, static_cast<std::size_t>(kMaxEntryCount) * 4> bytes;
     const ReadResult read = readAt(load.path, 0, std::span(bytes).first(parameter.tableBytes()));
     if (read.error)
@@ -99,10 +107,9 @@ bool isTableFault(const SettingOutcome& outcome)
     return outcome.tableError.has_value();
 }
 
-SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
-                             const std::filesystem::path& tableFolder)
+SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code, const TableFolders& folders)
 {
-    return judgeCode(code, loadSignatureTable(parameter, tableFolder));
+    return judgeCode(code, loadSignatureTable(parameter, folders));
 }
 
 std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome)
@@ -117,6 +124,8 @@ std::string describeMissing(const TuningParameter& parameter, const SettingOutco
         return "not found in " + table + ", which holds " + std::to_string(outcome.tableEntries) + " of " +
                std::to_string(parameter.entryCount) + " entries";
     case SettingStatus::tableMissing:
+        if (!outcome.tableError->what.empty())
+            return "table " + table + " is missing: " + outcome.tableError->what;
         return "table " + table + " is missing from " + pathText(outcome.tableError->path.parent_path());
     case SettingStatus::tableUnreadable:
         return "table " + table + " in " + pathText(outcome.tableError->path.parent_path()) +

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "decoder/file_io.h"
+#include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
 
 namespace zelvaro {
@@ -73,10 +74,12 @@ struct TableLoad {
     std::filesystem::path path;
     std::optional<FileError> error;  // set when the table could not be read
     SignatureTable table;            // its wholly present entries; empty on error
+    std::string warning{};           // how it was found, where that is worth telling (case variants)
 };
 
-// Reads the parameter's table from `tableFolder` in one read of at most tableBytes().
-TableLoad loadSignatureTable(const TuningParameter& parameter, const std::filesystem::path& tableFolder);
+// Reads the parameter's table from the first of `folders` that holds it, in
+// one read of at most tableBytes().
+TableLoad loadSignatureTable(const TuningParameter& parameter, const TableFolders& folders);
 
 // Whether the outcome tells of a table that is missing, unreadable or damaged
 // (short), rather than of the game file.
@@ -85,14 +88,15 @@ bool isTableFault(const SettingOutcome& outcome);
 // The outcome of `code` against an already loaded table; a missing code is codeIncomplete.
 SettingOutcome judgeCode(const std::optional<TuningCode>& code, const TableLoad& load);
 
-// Opens the parameter's table afresh, finds the first entry equal to `code`,
-// closes the table. Nothing is cached and no file is created or changed.
-SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code,
-                             const std::filesystem::path& tableFolder);
+// Opens the parameter's table (from the first of `folders` that holds it) afresh, finds the first entry equal to
+// `code`, closes the table. Nothing is cached and no file is created or changed.
+SettingOutcome LookUpSetting(const TuningParameter& parameter, const TuningCode& code, const TableFolders& folders);
 
 // Why a row has no value, for people: "not found in engine.sig",
 // "not found in aero.sig, which holds 25 of 101 entries",
-// "table engine.sig is missing from /opt/zelvaro". Empty when decoded.
+// "table engine.sig is missing from /srv/tables", or, where several folders
+// were searched, "table engine.sig is missing: engine.sig is not in A or B;
+// put the tables in A". Empty when decoded.
 std::string describeMissing(const TuningParameter& parameter, const SettingOutcome& outcome);
 
 }  // namespace zelvaro

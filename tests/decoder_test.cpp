@@ -497,7 +497,8 @@ TEST_F(DecodeFilesTest, LookUpSettingReadsTheTableAfreshEachTime)
     EXPECT_EQ(LookUpSetting(tires, code, tables.path()).value, SettingValue{-100});
     // A folder path with a trailing separator names the same table.
     std::filesystem::remove(tables / "tires.sig");
-    EXPECT_EQ(LookUpSetting(tires, code, tables.path().string() + "/").tableError->path, tables / "tires.sig");
+    EXPECT_EQ(LookUpSetting(tires, code, std::filesystem::path(tables.path().string() + "/")).tableError->path,
+              tables / "tires.sig");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/table_tools.h"
 
 #include "decoder/file_io.h"
+#include "decoder/found_name.h"
 #include "decoder/signature_table.h"
 #include "tools/replace_file.h"
 #include "tools/sample_names.h"
@@ -60,9 +61,16 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
 
     std::vector<std::uint8_t> table(parameter.tableBytes());
     for (int k = 1; k <= parameter.entryCount; ++k) {
-        const auto sample = joinInFolder(sampleFolder, sampleFileName(k));
+        auto sample = joinInFolder(sampleFolder, sampleFileName(k));
         const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
-        const ReadResult read = readAt(sample, parameter.codeOffset, entry);
+        ReadResult read = readAt(sample, parameter.codeOffset, entry);
+        if (read.error == std::errc::no_such_file_or_directory) {
+            // "01.RP3", as samples copied from Windows are often named; asked for only when needed.
+            if (FoundName found = findInFolder(sampleFolder, sampleFileName(k)); found.variant) {
+                sample = std::move(found.path);
+                read = readAt(sample, parameter.codeOffset, entry);
+            }
+        }
         if (read.error)
             return {.error = FileError{.path = sample,
                                        .code = read.error,
@@ -144,15 +152,15 @@ const TuningParameter& aero()
 
 ToolOutcome BuildAeroTable(const std::filesystem::path& toolFolder)
 {
-    return buildTable(aero(), toolFolder, joinInFolder(toolFolder, aero().tableFile));
+    return buildTable(aero(), toolFolder, findInFolder(toolFolder, aero().tableFile).path);
 }
 
 ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder)
 {
     if (auto error = requireFolder(toolFolder))
         return {.error = std::move(error)};
-    return dumpTable(aero(), joinInFolder(toolFolder, aero().tableFile),
-                     joinInFolder(toolFolder, std::string(aero().key) + ".txt"));
+    return dumpTable(aero(), findInFolder(toolFolder, aero().tableFile).path,
+                     findInFolder(toolFolder, std::string(aero().key) + ".txt").path);
 }
 
 }  // namespace zelvaro

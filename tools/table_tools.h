@@ -53,6 +53,8 @@ struct TableBytes {
 TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
 
 // The window's two commands: "aero.sig" from the samples of `toolFolder`, and "aero.txt" from that table.
+// A file there whose name differs only in case ("AERO.SIG") is the one read and replaced, as samples
+// named so ("01.RP3") are read.
 ToolOutcome BuildAeroTable(const std::filesystem::path& toolFolder);
 ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder);
 

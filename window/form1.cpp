@@ -14,8 +14,11 @@
 #include <QScreen>
 #include <QUrlQuery>
 
+#include "decoder/found_name.h"
 #include "decoder/game_file.h"
+#include "tools/replace_file.h"
 #include "tools/table_tools.h"
+#include "window/credits_line.h"
 #include "window/directory_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
@@ -69,9 +72,8 @@ QString sentence(const std::string& text)
 
 }  // namespace
 
-Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder, MessageSink& messages,
-             QWidget* parent)
-    : QDialog(parent), tableFolder_(std::move(tableFolder)), toolFolder_(std::move(toolFolder)), messages_(messages)
+Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, MessageSink& messages, QWidget* parent)
+    : QDialog(parent), tables_(std::move(tables)), toolFolder_(std::move(toolFolder)), messages_(messages)
 {
     setObjectName("Form1");
     setWindowTitle(kTitle + ' ' + QStringLiteral(ZELVARO_VERSION));
@@ -96,6 +98,7 @@ Form1::Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder
     browser_->openFirstOf({QDir::currentPath(), QDir::homePath(), QDir::rootPath()});
     // Enter right after start should run the visible default button, not the unseen table builder.
     browser_->files()->setFocus();
+    noticeMissingTables();
 }
 
 Form1::~Form1()
@@ -128,7 +131,8 @@ void Form1::createControls()
         return l;
     };
     promptLabel_ = label(form_layout::promptLabelName(), kPrompt);
-    creditsLabel_ = label(form_layout::creditsLabelName(), kCredits);
+    creditsLabel_ = new CreditsLine(kCredits, this);
+    creditsLabel_->setObjectName(form_layout::creditsLabelName());
     contactLink_ = new LinkLabel(QStringLiteral(ZELVARO_CONTACT_ADDRESS), this);
     contactLink_->setObjectName(form_layout::contactLabelName());
 
@@ -244,20 +248,130 @@ void Form1::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+namespace {
+
+bool isTableName(const std::filesystem::path& path)
+{
+    const auto name = path.filename().native();
+    return name.size() > 4 && zelvaro::equalsIgnoringAsciiCase(path.extension(), ".sig");
+}
+
+// What a drop brings: one game file, or tables (one or more); anything else is refused.
+enum class Dropped { nothing, gameFile, tables };
+
+Dropped droppedKind(const QMimeData* data, std::vector<std::filesystem::path>& files)
+{
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return Dropped::nothing;
+        files.push_back(toFsPath(url.toLocalFile()));
+    }
+    if (files.size() == 1 && zelvaro::isGameFileName(files.front()))
+        return Dropped::gameFile;
+    if (!files.empty() && std::all_of(files.begin(), files.end(), isTableName))
+        return Dropped::tables;
+    return Dropped::nothing;
+}
+
+}  // namespace
+
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile() && zelvaro::isGameFileName(toFsPath(urls.front().toLocalFile())))
+    std::vector<std::filesystem::path> files;
+    if (droppedKind(event->mimeData(), files) != Dropped::nothing)
         event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    std::vector<std::filesystem::path> files;
+    const Dropped kind = droppedKind(event->mimeData(), files);
+    if (kind == Dropped::nothing)
         return;
     event->acceptProposedAction();
-    openGameFile(toFsPath(urls.front().toLocalFile()));
+    if (kind == Dropped::gameFile)
+        openGameFile(files.front());
+    else
+        takeTables(files);
+}
+
+std::filesystem::path Form1::dropFolder() const
+{
+    // Without a player's folder (one folder given), tables go to the one folder searched.
+    if (!tables_.playerFolder.empty() || tables_.folders.empty())
+        return tables_.playerFolder;
+    return tables_.folders.front();
+}
+
+void Form1::takeTables(const std::vector<std::filesystem::path>& files)
+{
+    const auto folder = dropFolder();
+    const QString where = QDir::toNativeSeparators(fromFsPath(folder));
+    QStringList taken;
+    QStringList refused;
+    for (const auto& file : files) {
+        const QString shown = QDir::toNativeSeparators(fromFsPath(file));
+        std::string name = zelvaro::pathText(file.filename());
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const auto* parameter = [&name]() -> const zelvaro::TuningParameter* {
+            for (const auto& p : zelvaro::kTuningParameters)
+                if (p.tableFile == name)
+                    return &p;
+            return nullptr;
+        }();
+        if (!parameter) {
+            refused << tr("%1: not one of the seven tables (engine.sig, brakes.sig, steering.sig, gears.sig, "
+                          "suspen.sig, aero.sig, tires.sig)")
+                           .arg(shown);
+            continue;
+        }
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        std::vector<std::uint8_t> bytes(error ? 0 : static_cast<std::size_t>(size));
+        const zelvaro::ReadResult read = error ? zelvaro::ReadResult{.error = error} : zelvaro::readAt(file, 0, bytes);
+        if (read.error) {
+            refused << tr("%1: %2").arg(shown, QString::fromStdString(read.error.message()));
+            continue;
+        }
+        bytes.resize(read.count);
+        if (bytes.size() < parameter->tableBytes()) {
+            refused << tr("%1: too short for a table: it holds %2 of %3 entries")
+                           .arg(shown)
+                           .arg(bytes.size() / 4)
+                           .arg(parameter->entryCount);
+            continue;
+        }
+        const auto target = zelvaro::joinInFolder(folder, name);
+        const QString targetName = QString::fromStdString(name);
+        if (zelvaro::findInFolder(folder, name).exists &&
+            !messages_.ask(this, kTitle, tr("%1 already holds %2.\nReplace it with %3?").arg(where, targetName, shown)))
+            continue;
+        std::filesystem::create_directories(folder, error);
+        const auto failure = error ? std::optional(zelvaro::FileError{.path = folder, .code = error})
+                                   : zelvaro::replaceFile(target, bytes);
+        if (failure)
+            refused << tr("%1: cannot write %2: %3")
+                           .arg(shown, QDir::toNativeSeparators(fromFsPath(failure->path)),
+                                QString::fromStdString(failure->reason()));
+        else
+            taken << targetName;
+    }
+    QString report;
+    if (!taken.isEmpty())
+        report = tr("Took %1 into %2.").arg(taken.join(", "), where);
+    if (!refused.isEmpty())
+        report += (report.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Not taken:\n") + refused.join('\n');
+    if (refused.isEmpty() && !report.isEmpty())
+        messages_.inform(this, kTitle, report);
+    else if (!report.isEmpty())
+        messages_.warn(this, kTitle, report);
+    noticeMissingTables();
+}
+
+bool Form1::openFolder(const std::filesystem::path& folder)
+{
+    return browser_->openFirstOf({fromFsPath(folder)});
 }
 
 void Form1::openGameFile(const std::filesystem::path& file)
@@ -280,16 +394,39 @@ void Form1::showFocusNotice(QWidget* now)
         notice = tr("Enter builds %1 from the samples in %2").arg(kAeroTable, fromFsPath(toolFolder_));
     else if (now == dumpTableButton_)
         notice = tr("Enter writes %1 out as %2 in %3").arg(kAeroTable, kAeroText, fromFsPath(toolFolder_));
-    if (notice.isEmpty()) {
-        creditsLabel_->setText(kCredits);
-        creditsLabel_->setToolTip({});
-        creditsLabel_->setGeometry(form_layout::scaled(form_layout::placeOf(creditsLabel_->objectName()), scale_));
+    creditsLabel_->setFocusNotice(notice);
+}
+
+void Form1::noticeMissingTables()
+{
+    QStringList missing;
+    for (const auto& p : zelvaro::kTuningParameters)
+        if (!zelvaro::locateTable(p, tables_).found)
+            missing << QString::fromUtf8(p.tableFile.data(), static_cast<qsizetype>(p.tableFile.size()));
+    if (missing.isEmpty()) {
+        creditsLabel_->setStandingNotice({});
         return;
     }
-    const int room = width() - creditsLabel_->x();
-    creditsLabel_->resize(std::max(creditsLabel_->width(), room), creditsLabel_->height());
-    creditsLabel_->setText(creditsLabel_->fontMetrics().elidedText(notice, Qt::ElideMiddle, room));
-    creditsLabel_->setToolTip(notice);
+    const QString where = QDir::toNativeSeparators(fromFsPath(dropFolder()));
+    creditsLabel_->setStandingNotice(
+        missing.size() == static_cast<qsizetype>(zelvaro::kParameterCount)
+            ? tr("No signature tables found: put the .sig files in %1, or drop them here").arg(where)
+            : tr("Missing %1: put it in %2, or drop it here", nullptr, static_cast<int>(missing.size()))
+                  .arg(missing.join(", "), where));
+    // Until the player's first action.
+    qApp->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Drop) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) {
+            qApp->removeEventFilter(this);
+            creditsLabel_->setStandingNotice({});
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString Form1::settingsText() const
@@ -341,8 +478,8 @@ void Form1::extract()
 
 void Form1::extractFile(const std::filesystem::path& file)
 {
-    const auto result = zelvaro::DecodeGameFile(file, tableFolder_,
-                                                [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
+    const auto result =
+        zelvaro::DecodeGameFile(file, tables_, [this](int order, zelvaro::SettingValue v) { StartGlide(order, v); });
     if (result.error) {
         messages_.warn(this, kTitle,
                        tr("Cannot read the game file\n%1\n\n%2.")

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
 
+class CreditsLine;
 class FileBrowser;
 class LinkLabel;
 class MessageSink;
@@ -26,9 +28,10 @@ class Form1 : public QDialog {
     Q_OBJECT
 
 public:
-    // `tableFolder` holds the signature tables; `toolFolder` the table
-    // tools' samples and output. Message boxes go to `messages`.
-    Form1(std::filesystem::path tableFolder, std::filesystem::path toolFolder, MessageSink& messages,
+    // `tables` says where the signature tables are looked for (and where a
+    // dropped table goes); `toolFolder` holds the table tools' samples and
+    // output. Message boxes go to `messages`.
+    Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, MessageSink& messages,
           QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -37,6 +40,11 @@ public:
     // Opens the game file's folder, selects the file and extracts it, as a
     // file named on the command line or dropped on the window is opened.
     void openGameFile(const std::filesystem::path& file);
+    // Copies dropped tables into the player's table folder under their
+    // lower-case names, asking before one is replaced, and says what it took.
+    void takeTables(const std::vector<std::filesystem::path>& files);
+    // Shows `folder` in the file browser; false when it cannot be listed.
+    bool openFolder(const std::filesystem::path& folder);
     // How much larger than designed the window is drawn (1: as designed).
     double scale() const { return scale_; }
     // The settings as text to paste: the file's name, then "Caption: value"
@@ -58,6 +66,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -68,13 +77,15 @@ private:
     void openContactLink();
     void copySettings();
     void showFocusNotice(QWidget* now);
+    void noticeMissingTables();
+    std::filesystem::path dropFolder() const;
 
     void createControls();
     void placeControls();
     void setTabOrder();
     void reportTool(const zelvaro::ToolOutcome& outcome, const QString& what);
 
-    std::filesystem::path tableFolder_;
+    zelvaro::TableFolders tables_;
     std::filesystem::path toolFolder_;
     MessageSink& messages_;
     bool shown_ = false;
@@ -89,6 +100,6 @@ private:
     FileBrowser* browser_ = nullptr;
     QLabel* promptLabel_ = nullptr;
     LinkLabel* contactLink_ = nullptr;
-    QLabel* creditsLabel_ = nullptr;
+    CreditsLine* creditsLabel_ = nullptr;
     std::array<SettingRow*, zelvaro::kParameterCount> rows_{};
 };

@@ -21,3 +21,10 @@ void MessageBoxSink::warn(QWidget* parent, const QString& title, const QString& 
 {
     showBox(parent, QMessageBox::Warning, title, text);
 }
+
+bool MessageBoxSink::ask(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

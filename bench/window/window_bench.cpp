@@ -36,6 +36,7 @@ std::string self;
 struct NoMessages final : MessageSink {
     void inform(QWidget*, const QString&, const QString&) override {}
     void warn(QWidget*, const QString&, const QString&) override {}
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 enum class Shown { form, bare, labelled };

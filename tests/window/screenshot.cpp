@@ -28,6 +28,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 }  // namespace

@@ -85,6 +85,7 @@ private slots:
             std::function<void()> whileOpen;
             void inform(QWidget*, const QString&, const QString&) override { whileOpen(); }
             void warn(QWidget*, const QString&, const QString&) override { whileOpen(); }
+            bool ask(QWidget*, const QString&, const QString&) override { return false; }
         } sink;
         Form1 form(f->tables.path(), f->tools.path(), sink);
         form.show();

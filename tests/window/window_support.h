@@ -22,8 +22,15 @@ public:
     };
     void inform(QWidget*, const QString& title, const QString& text) override { messages.append({false, title, text}); }
     void warn(QWidget*, const QString& title, const QString& text) override { messages.append({true, title, text}); }
+    bool ask(QWidget*, const QString&, const QString& text) override
+    {
+        questions.append(text);
+        return answer;
+    }
 
     QList<Message> messages;
+    QStringList questions;
+    bool answer = true;  // what every question is answered
 };
 
 // A dark theme's palette, as a desktop might set it.

@@ -1,0 +1,55 @@
+#include "decoder/found_name.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "decoder/file_io.h"
+
+namespace zelvaro {
+
+namespace {
+
+using Char = std::filesystem::path::value_type;
+
+Char asciiLower(Char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool equalsIgnoringAsciiCase(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    const auto& x = a.native();
+    const auto& y = b.native();
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](Char c, Char d) { return asciiLower(c) == asciiLower(d); });
+}
+
+FoundName findInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)
+{
+    const auto exact = joinInFolder(folder, name);
+    std::error_code error;
+    // Anything there, even what cannot be read, is the exact name's: its error is the one to report.
+    if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found)
+        return {.path = exact, .exists = true};
+
+    std::vector<std::filesystem::path> variants;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (equalsIgnoringAsciiCase(it->path().filename(), name))
+            variants.push_back(it->path().filename());
+    if (variants.empty())
+        return {.path = exact};
+    // Byte order, the same on every run whatever order the folder lists in.
+    std::sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
+    FoundName found{.path = joinInFolder(folder, variants.front()), .exists = true, .variant = true};
+    if (variants.size() > 1) {
+        found.warning = "several names in " + pathText(folder) + " stand for " + pathText(name) + ":";
+        for (const auto& v : variants)
+            found.warning += " " + pathText(v);
+        found.warning += "; took " + pathText(variants.front());
+    }
+    return found;
+}
+
+}  // namespace zelvaro

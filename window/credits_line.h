@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+
+// The line below the mail address: the credits, or a notice for the player
+// in their place. A notice for the focused control (what Enter does on an
+// unseen table command) takes the line while that control has the focus; a
+// standing notice (tables found nowhere) holds it until it is withdrawn. A
+// notice may use the room up to the window's edge, elided in the middle, with
+// the whole text as tooltip and description.
+class CreditsLine : public QLabel {
+    Q_OBJECT
+
+public:
+    CreditsLine(QString credits, QWidget* parent);
+
+    void setStandingNotice(const QString& text);
+    void setFocusNotice(const QString& text);  // empty: none
+    QString notice() const;                    // what holds the line instead of the credits; empty: none
+
+    const QString& credits() const { return credits_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showCurrent();
+
+    QString credits_;
+    QString standing_;
+    QString focus_;
+    int homeWidth_ = -1;  // the width of the credits' own place, while a notice widens the line
+};
