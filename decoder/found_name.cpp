@@ -44,10 +44,12 @@ FoundName findInFolder(const std::filesystem::path& folder, const std::filesyste
     std::sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
     FoundName found{.path = joinInFolder(folder, variants.front()), .exists = true, .variant = true};
     if (variants.size() > 1) {
-        found.warning = "several names in " + pathText(folder) + " stand for " + pathText(name) + ":";
+        std::string& text = found.warning;
+        text.append("several names in ").append(pathText(folder)).append(" stand for ").append(pathText(name));
+        text.append(":");
         for (const auto& v : variants)
-            found.warning += " " + pathText(v);
-        found.warning += "; took " + pathText(variants.front());
+            text.append(" ").append(pathText(v));
+        text.append("; took ").append(pathText(variants.front()));
     }
     return found;
 }

@@ -33,8 +33,11 @@ TEST(StandardTableFoldersTest, FollowTheEnvironment)
 {
 #ifdef _WIN32
     const FoldersCase cases[] = {
-        {"roaming folder first", {{"APPDATA", "C:\\Users\\p\\AppData\\Roaming"}}, "C:\\Zelvaro",
-         {"C:\\Users\\p\\AppData\\Roaming\\Zelvaro", "C:\\Zelvaro"}, "C:\\Users\\p\\AppData\\Roaming\\Zelvaro"},
+        {"roaming folder first",
+         {{"APPDATA", "C:\\Users\\p\\AppData\\Roaming"}},
+         "C:\\Zelvaro",
+         {"C:\\Users\\p\\AppData\\Roaming\\Zelvaro", "C:\\Zelvaro"},
+         "C:\\Users\\p\\AppData\\Roaming\\Zelvaro"},
         {"no roaming folder", {}, "C:\\Zelvaro", {"C:\\Zelvaro"}, ""},
     };
 #else
@@ -154,8 +157,8 @@ TEST_F(TableSearchTest, AMissingTableNamesTheFoldersAndWhereToPutIt)
     const SettingOutcome outcome = LookUpSetting(engine, code, folders());
     EXPECT_EQ(outcome.status, SettingStatus::tableMissing);
     EXPECT_EQ(describeMissing(engine, outcome), "table engine.sig is missing: engine.sig is not in " +
-                                                    pathText(player.path()) + ", " + pathText(program.path()) +
-                                                    " or " + pathText(system.path()) + "; put the tables in " +
+                                                    pathText(player.path()) + ", " + pathText(program.path()) + " or " +
+                                                    pathText(system.path()) + "; put the tables in " +
                                                     pathText(player.path()));
     // One folder alone (a --tables DIR) says only that folder.
     EXPECT_EQ(describeMissing(engine, LookUpSetting(engine, code, program.path())),
@@ -258,8 +261,9 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
     std::filesystem::remove(program / "tires.sig");
     const auto bad = testing::runProgram(cli, {"tables"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.out.find("aero.sig: " + pathText(playerFolder / "aero.sig") + ", 25 of 101 entries (damaged: too short)"),
-              std::string::npos)
+    EXPECT_NE(
+        bad.out.find("aero.sig: " + pathText(playerFolder / "aero.sig") + ", 25 of 101 entries (damaged: too short)"),
+        std::string::npos)
         << bad.out;
     EXPECT_NE(bad.out.find("tires.sig: missing (tires.sig is not in " + pathText(playerFolder) + ", " +
                            pathText(program.path())),
@@ -268,8 +272,7 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
     // --tables DIR is that folder alone.
     const auto only = testing::runProgram(cli, {"tables", "--tables", pathText(program.path())});
     EXPECT_EQ(only.exitCode, 1);
-    EXPECT_NE(only.out.find("engine.sig: missing (" + pathText(program / "engine.sig")), std::string::npos)
-        << only.out;
+    EXPECT_NE(only.out.find("engine.sig: missing (" + pathText(program / "engine.sig")), std::string::npos) << only.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <filesystem>
 
 #include "window/folder_icons.h"
@@ -79,12 +80,17 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
 std::error_code DirectoryList::setPath(const QString& dir)
 {
     const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    // Hidden folders stay hidden, but inside one (a wine prefix's
+    // ~/.wine/drive_c/users/...) the player is walking them on purpose.
+    const QStringList parts = path.split('/');
+    const bool showHidden =
+        std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.startsWith('.'); });
     QStringList subdirs;
     std::error_code error;
     for (std::filesystem::directory_iterator it(toFsPath(path), error), end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
         const QString name = fromFsPath(it->path().filename());
-        if (!name.startsWith('.') && it->is_directory(ignored))
+        if ((showHidden || !name.startsWith('.')) && it->is_directory(ignored))
             subdirs << name;
     }
     if (error)

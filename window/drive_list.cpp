@@ -5,6 +5,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#include "window/paths.h"
+#include "window/wine_prefixes.h"
+
 std::vector<Volume> listVolumes()
 {
     std::vector<Volume> volumes;
@@ -34,6 +37,13 @@ std::vector<Volume> listVolumes()
             return a.root == "/";
         return a.root < b.root;
     });
+    const QString home = QDir::homePath();
+    volumes.push_back({home, QObject::tr("Home (%1)").arg(home)});
+    const QByteArray prefix = qgetenv("WINEPREFIX");
+    for (const auto& drive :
+         winePrefixDrives(toFsPath(home),
+                          prefix.isEmpty() ? std::nullopt : std::optional(std::filesystem::path(prefix.toStdString()))))
+        volumes.push_back({fromFsPath(drive.driveC), QString::fromStdString(drive.label)});
 #endif
     return volumes;
 }
@@ -56,7 +66,9 @@ void DriveList::refresh()
     const QString chosen = drive();
     clear();
     for (const auto& v : lister_())
-        addItem(QDir::toNativeSeparators(v.root), v.root);
+        addItem(v.label.isEmpty() ? QDir::toNativeSeparators(v.root) : v.label, v.root);
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QDir::toNativeSeparators(itemData(i).toString()), Qt::ToolTipRole);
     const int kept = findData(chosen);
     setCurrentIndex(kept >= 0 ? kept : 0);
 }

@@ -7,10 +7,12 @@
 
 // A volume the user can pick: a drive letter on Windows, a mounted real file system elsewhere.
 struct Volume {
-    QString root;  // "/", "/home", "C:/"
+    QString root;     // "/", "/home", "C:/"
+    QString label{};  // what the list shows; empty: the root in the platform's separators
 };
 
-// The system's volumes, the root one first; pseudo file systems left out.
+// The system's volumes, the root one first; pseudo file systems left out. On
+// Linux then the home folder and the C: drive of each wine prefix.
 std::vector<Volume> listVolumes();
 
 // Lists the volumes and remembers, per volume, the directory the user last

@@ -10,6 +10,7 @@
 #include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/paths.h"
+#include "window/wine_prefixes.h"
 #include "window_support.h"
 
 #ifndef _WIN32
@@ -162,10 +163,65 @@ private slots:
         QVERIFY(!volumes.empty());
         QCOMPARE(volumes.front().root, root());
         for (const auto& v : volumes) {
+            if (!v.label.isEmpty())
+                continue;  // the home folder and wine prefixes, which are folders, not volumes
             const QStorageInfo info(v.root);
             for (const char* pseudo : {"proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup2"})
                 QVERIFY2(info.fileSystemType() != pseudo, qPrintable(v.root));
         }
+    }
+
+    // Saves of a game run under wine or Proton lie in a prefix's C: drive: each
+    // prefix that exists is offered once, named as a player knows it.
+    void winePrefixesAreOfferedAsDrives()
+    {
+        zelvaro::testing::TempDir home, elsewhere;
+        const auto compat = home / ".local/share/Steam/steamapps/compatdata";
+        for (const auto& driveC : {home / ".wine/drive_c", compat / "12345/pfx/drive_c", compat / "220/pfx/drive_c",
+                                   elsewhere / "games/drive_c"})
+            std::filesystem::create_directories(driveC);
+        std::filesystem::create_directories(compat / "999");  // a game that never started: no prefix yet
+        if (zelvaro::testing::symlinksWork()) {
+            // What Steam makes: a second root linking to the first, which must not list its prefixes twice.
+            std::filesystem::create_directories(home / ".steam");
+            std::filesystem::create_directory_symlink(home / ".local/share/Steam", home / ".steam/steam");
+        }
+        const auto drives = winePrefixDrives(home.path(), elsewhere / "games");
+        std::vector<std::pair<std::string, std::filesystem::path>> got;
+        for (const auto& d : drives)
+            got.emplace_back(d.label, d.driveC);
+        const std::vector<std::pair<std::string, std::filesystem::path>> expected{
+            {"C: (wine: games)", elsewhere / "games/drive_c"},
+            {"C: (wine)", home / ".wine/drive_c"},
+            {"C: (Proton 220)", compat / "220/pfx/drive_c"},
+            {"C: (Proton 12345)", compat / "12345/pfx/drive_c"},
+        };
+        QCOMPARE(got, expected);
+        QCOMPARE(winePrefixDrives(home.path(), home / ".wine").size(), std::size_t{3});  // $WINEPREFIX is ~/.wine
+
+        // In the drive list: shown by name, chosen for any folder inside it.
+        const QString driveC = qpath(home / ".wine/drive_c");
+        DriveList list(nullptr, {{root()}, {driveC, "C: (wine)"}});
+        QCOMPARE(list.itemText(1), QString("C: (wine)"));
+        QCOMPARE(list.volumeIndexOf(driveC + "/users/player"), 1);
+    }
+
+    // Inside a hidden folder (a prefix under ~/.wine) hidden folders are
+    // listed, so the way to the saves can be walked; elsewhere they are not.
+    void hiddenFoldersShowOnlyInsideHiddenOnes()
+    {
+        zelvaro::testing::TempDir t;
+        for (const char* dir : {"plain/.config", "plain/saves", ".wine/drive_c/users/.cache", ".wine/drive_c/users/p"})
+            std::filesystem::create_directories(t / dir);
+        DirectoryList dirs;
+        const auto subfolders = [&dirs](const std::filesystem::path& p) {
+            if (dirs.setPath(qpath(p)))
+                return QStringList{"cannot open"};
+            QStringList names = texts(&dirs);
+            return names.mid(names.size() - (dirs.count() - dirs.currentRow() - 1));
+        };
+        QCOMPARE(subfolders(t / "plain"), QStringList{"saves"});
+        QCOMPARE(subfolders(t / ".wine/drive_c/users"), (QStringList{".cache", "p"}));
     }
 
     void eachVolumeRemembersItsCurrentDirectory()

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "decoder/table_folders.h"
 #include "window/directory_list.h"
 #include "window/drive_list.h"
 #include "window/file_list.h"
@@ -318,6 +319,101 @@ private slots:
         refused.setAccepted(false);
         QApplication::sendEvent(f->form.get(), &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    // Tables dropped on the window go to the player's table folder under
+    // their lower-case names; what is not a whole table is refused, saying why.
+    void droppingTablesTakesThemIntoThePlayersFolder()
+    {
+        zelvaro::testing::TempDir player, downloads;
+        zelvaro::TableFolders folders;
+        folders.folders = {player.path(), f->tables.path()};
+        folders.playerFolder = player.path() / "zelvaro";  // made by the first drop
+        Form1 form(folders, f->tools.path(), f->messages);
+        const auto& engineTable = f->set.of(*zelvaro::findParameter("engine"));
+        zelvaro::demo::writeFile(downloads / "ENGINE.SIG", engineTable);
+        zelvaro::demo::writeFile(downloads / "notes.sig", engineTable);
+        zelvaro::demo::writeFile(downloads / "aero.sig", zelvaro::demo::Bytes(100, 7));
+        const auto drop = [&form](const std::vector<std::filesystem::path>& files) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const auto& file : files)
+                urls << QUrl::fromLocalFile(fromFsPath(file));
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            enter.setAccepted(false);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &dropped);
+            return true;
+        };
+
+        QVERIFY(drop({downloads / "ENGINE.SIG", downloads / "notes.sig", downloads / "aero.sig"}));
+        QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), engineTable);
+        QVERIFY(!std::filesystem::exists(folders.playerFolder / "notes.sig"));
+        QVERIFY(!std::filesystem::exists(folders.playerFolder / "aero.sig"));
+        QCOMPARE(f->messages.messages.size(), 1);
+        const auto where = QDir::toNativeSeparators(fromFsPath(folders.playerFolder));
+        const auto from = [&downloads](const char* name) {
+            return QDir::toNativeSeparators(fromFsPath(downloads / name));
+        };
+        QCOMPARE(f->messages.messages.front().text,
+                 "Took engine.sig into " + where + ".\n\nNot taken:\n" + from("notes.sig") +
+                     ": not one of the seven tables (engine.sig, brakes.sig, steering.sig, gears.sig, suspen.sig, "
+                     "aero.sig, tires.sig)\n" +
+                     from("aero.sig") + ": too short for a table: it holds 25 of 101 entries");
+        QVERIFY(f->messages.messages.front().warning);
+        QVERIFY(f->messages.questions.isEmpty());
+
+        // A table already there is replaced only when the player says so.
+        zelvaro::demo::Bytes changed = engineTable;
+        changed[0] ^= 0xff;
+        zelvaro::demo::writeFile(downloads / "ENGINE.SIG", changed);
+        f->messages.answer = false;
+        QVERIFY(drop({downloads / "ENGINE.SIG"}));
+        QCOMPARE(f->messages.questions.size(), 1);
+        QVERIFY(f->messages.questions.front().contains("engine.sig"));
+        QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), engineTable);
+        f->messages.answer = true;
+        QVERIFY(drop({downloads / "ENGINE.SIG"}));
+        QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), changed);
+        QCOMPARE(f->messages.messages.back().text, "Took engine.sig into " + where + ".");
+
+        // Tables and a game file together are neither.
+        QVERIFY(!drop({downloads / "ENGINE.SIG", f->games / "Rally stage 3.rp3"}));
+    }
+
+    // Tables found nowhere are named at start in the credits line, with where
+    // to put them, until the player does something.
+    void missingTablesAreNamedUntilThePlayerActs()
+    {
+        auto* credits = f->find<QLabel>("Label17");
+        QCOMPARE(credits->text(), QString("Special thanx to: Morvik and Quellan"));
+
+        std::filesystem::remove(f->tables / "tires.sig");
+        Form1 some(f->tables.path(), f->tools.path(), f->messages);
+        const auto where = QDir::toNativeSeparators(fromFsPath(f->tables.path()));
+        QCOMPARE(some.findChild<QLabel*>("Label17")->toolTip(),
+                 "Missing tires.sig: put it in " + where + ", or drop it here");
+
+        zelvaro::testing::TempDir empty;
+        Form1 none(empty.path(), f->tools.path(), f->messages);
+        none.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&none));
+        auto* line = none.findChild<QLabel*>("Label17");
+        const QString notice = "No signature tables found: put the .sig files in " +
+                               QDir::toNativeSeparators(fromFsPath(empty.path())) + ", or drop them here";
+        QCOMPARE(line->toolTip(), notice);
+        // The unseen table commands' notice takes the line while one has the focus, and gives it back.
+        none.findChild<QPushButton*>("Command1")->setFocus();
+        QTRY_VERIFY(line->toolTip().startsWith("Enter builds aero.sig"));
+        none.findChild<QListWidget*>("File1")->setFocus();
+        QTRY_COMPARE(line->toolTip(), notice);
+        QTest::keyClick(none.findChild<QListWidget*>("File1"), Qt::Key_Down);
+        QCOMPARE(line->text(), QString("Special thanx to: Morvik and Quellan"));
+        QCOMPARE(line->toolTip(), QString());
     }
 
     void ctrlCCopiesTheSettings()
