@@ -1,8 +1,6 @@
-# Installs a self-contained program folder (the executables, beside which the
-# seven .sig tables go). On Linux: links to the executables on the PATH, and the
-# desktop entry and icon in the standard places; the .deb puts the program
-# folder at /opt/zelvaro (see scripts/package). On Windows: one folder with the
-# programs, the Qt and MinGW DLLs and plugins, packed as a zip and an installer.
+# Installs the programs. On Linux: as Debian's policy lays them out (see
+# below). On Windows: one folder with the programs, the Qt and MinGW DLLs and
+# plugins, packed as a zip and an installer.
 set(CPACK_PACKAGE_NAME zelvaro)
 set(CPACK_PACKAGE_VENDOR "Zelvaro")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Shows the car tuning stored in racing-game save files")
@@ -45,13 +43,15 @@ if(WIN32)
   return()
 endif()
 
-set(ZELVARO_PROGRAM_DIR "lib/zelvaro" CACHE STRING "Program folder, relative to the install prefix")
-set(ZELVARO_BIN_DIR "bin" CACHE STRING "Folder for links to the executables, relative to the install prefix")
-set(ZELVARO_DATA_DIR "share" CACHE STRING "Folder for the desktop entry and icon, relative to the install prefix")
+# Linux: the programs in bin, the system's tables folder share/zelvaro (the
+# package ships none: a player adds them to their own folder), the desktop
+# entry, icon, type, manual pages and the package's documents under share.
+set(ZELVARO_BIN_DIR "bin" CACHE STRING "Folder for the programs, relative to the install prefix")
+set(ZELVARO_DATA_DIR "share" CACHE STRING "Folder for data and documents, relative to the install prefix")
 
-install(TARGETS zelvaro-cli RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
+install(TARGETS zelvaro-cli RUNTIME DESTINATION ${ZELVARO_BIN_DIR})
 if(ZELVARO_WINDOW)
-  install(TARGETS zelvaro RUNTIME DESTINATION ${ZELVARO_PROGRAM_DIR})
+  install(TARGETS zelvaro RUNTIME DESTINATION ${ZELVARO_BIN_DIR})
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.desktop DESTINATION ${ZELVARO_DATA_DIR}/applications)
   # The ".rp3" type; Debian's shared-mime-info trigger rebuilds the database when the .deb installs it.
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro-mime.xml DESTINATION ${ZELVARO_DATA_DIR}/mime/packages
@@ -59,27 +59,46 @@ if(ZELVARO_WINDOW)
   # app/zelvaro.png is window/zelvaro.xpm rendered as PNG.
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.png DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/32x32/apps)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/app/README-tables.txt DESTINATION ${ZELVARO_PROGRAM_DIR})
 
-# Relative links, so the tree can be moved; the programs find their folder through the link.
-file(RELATIVE_PATH _zelvaro_link_target "/prefix/${ZELVARO_BIN_DIR}" "/prefix/${ZELVARO_PROGRAM_DIR}")
-set(_zelvaro_linked zelvaro-cli)
-if(ZELVARO_WINDOW)
-  list(APPEND _zelvaro_linked zelvaro)
-endif()
-foreach(program IN LISTS _zelvaro_linked)
-  install(CODE "
-    set(_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZELVARO_BIN_DIR}\")
-    file(MAKE_DIRECTORY \"\${_dir}\")
-    file(REMOVE \"\${_dir}/${program}\")
-    file(CREATE_LINK \"${_zelvaro_link_target}/${program}\" \"\${_dir}/${program}\" SYMBOLIC)
-    message(STATUS \"Installing: \${_dir}/${program} -> ${_zelvaro_link_target}/${program}\")
-  ")
+# Manual pages and the changelog compressed as Debian wants them: gzip -9, no name or time stamp.
+set(_zelvaro_gzipped)
+foreach(source IN ITEMS zelvaro-cli.1 zelvaro.1 changelog)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/packaging/${source}.gz)
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${source} > ${_out}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${source} VERBATIM)
+  list(APPEND _zelvaro_gzipped ${_out})
 endforeach()
+add_custom_target(zelvaro_packaging_docs ALL DEPENDS ${_zelvaro_gzipped})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/zelvaro-cli.1.gz DESTINATION ${ZELVARO_DATA_DIR}/man/man1)
+if(ZELVARO_WINDOW)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/zelvaro.1.gz DESTINATION ${ZELVARO_DATA_DIR}/man/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+              ${PROJECT_SOURCE_DIR}/app/README-tables.txt
+        DESTINATION ${ZELVARO_DATA_DIR}/doc/zelvaro)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Zelvaro authors <${ZELVARO_CONTACT_ADDRESS}>")
+# One line each, as Debian's description wants them (CPack indents them).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A racing game saves the tuning of a car in its .rp3 save files as seven"
+  "four-byte codes. Zelvaro reads those codes, finds each in its signature"
+  "table and shows the seven settings (engine, brakes, steering, gears,"
+  "suspension, aerodynamics and tires) on sliders from -100 to +100, so that"
+  "a player can see, or copy, how a car in a save was set up."
+  "."
+  "The tables are looked for in the player's own table folder, beside the"
+  "program and in /usr/share/zelvaro; tables dropped on the window are copied"
+  "into the player's folder. On Linux the window also offers the C: drives of"
+  "wine and Proton prefixes, where the game's saves lie."
+  "."
+  "zelvaro-cli decodes files and whole folders as text, JSON or CSV for"
+  "scripts and spreadsheets, says where each table was found, and builds and"
+  "dumps signature tables from sample save files.")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, shared-mime-info")
 include(CPack)

@@ -265,8 +265,9 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
         bad.out.find("aero.sig: " + pathText(playerFolder / "aero.sig") + ", 25 of 101 entries (damaged: too short)"),
         std::string::npos)
         << bad.out;
-    EXPECT_NE(bad.out.find("tires.sig: missing (tires.sig is not in " + pathText(playerFolder) + ", " +
-                           pathText(program.path())),
+    const auto missingLine = bad.out.find("tires.sig: missing (tires.sig is not in " + pathText(playerFolder));
+    ASSERT_NE(missingLine, std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.substr(missingLine, bad.out.find('\n', missingLine) - missingLine).find(pathText(program.path())),
               std::string::npos)
         << bad.out;
     // --tables DIR is that folder alone.
