@@ -127,6 +127,11 @@ int main(int argc, char** argv)
     zelvaro::useBinaryStandardStreams();
     zelvaro::cli::StandardOutput buffer;
     std::ostream out(&buffer);
-    const int status = run(argc, argv, out);
-    return finish(status, out, buffer);
+    // Messages name files: through the same writer, so a console shows them right too.
+    zelvaro::cli::StandardOutput errors(2);
+    std::streambuf* const systemErrors = std::cerr.rdbuf(&errors);
+    const int status = finish(run(argc, argv, out), out, buffer);
+    std::cerr.flush();
+    std::cerr.rdbuf(systemErrors);
+    return status;
 }

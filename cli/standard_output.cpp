@@ -1,12 +1,6 @@
 #include "cli/standard_output.h"
 
-#include <cerrno>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "cli/standard_stream.h"
 
 namespace zelvaro::cli {
 
@@ -19,19 +13,9 @@ bool StandardOutput::drain()
 {
     const char* at = pbase();
     while (!error_ && at < pptr()) {
-#ifdef _WIN32
-        const int n = ::_write(1, at, static_cast<unsigned>(pptr() - at));
-#else
-        const ssize_t n = ::write(1, at, static_cast<std::size_t>(pptr() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-#endif
-        if (n < 0)
-            error_ = std::error_code(errno, std::generic_category());
-        else if (n == 0)
-            error_ = std::make_error_code(std::errc::io_error);
-        else
-            at += n;
+        const StreamWrite written = writeStandardStream(fd_, {at, static_cast<std::size_t>(pptr() - at)});
+        error_ = written.error;
+        at += written.taken;
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return !error_;

@@ -6,11 +6,11 @@
 
 namespace zelvaro::cli {
 
-// Standard output through a buffer of our own, so that a failed write is
-// known with its reason: std::cout says only that something failed.
+// Standard output (or error) through a buffer of our own, so that a failed
+// write is known with its reason: std::cout says only that something failed.
 class StandardOutput final : public std::streambuf {
 public:
-    StandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    explicit StandardOutput(int fd = 1) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
     ~StandardOutput() override { sync(); }
 
     // The reason of the first write that failed; after it, nothing more is written.
@@ -25,6 +25,7 @@ protected:
 private:
     bool drain();
 
+    int fd_;
     std::array<char, 1 << 16> buffer_;
     std::error_code error_;
 };

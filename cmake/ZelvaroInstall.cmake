@@ -8,9 +8,26 @@ set(CPACK_PACKAGE_CONTACT "${ZELVARO_CONTACT_ADDRESS}")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  include(cmake/ZelvaroThirdParty.cmake)
+  # Text files as Windows' own editors expect them: CR LF.
+  function(_zelvaro_crlf in out)
+    file(READ ${in} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${out} "${text}")
+  endfunction()
+  set(_docs ${PROJECT_BINARY_DIR}/packaging)
+  _zelvaro_crlf(${PROJECT_SOURCE_DIR}/LICENSE ${_docs}/LICENSE.txt)
+  _zelvaro_crlf(${PROJECT_SOURCE_DIR}/app/README-tables.txt ${_docs}/README-tables.txt)
   install(TARGETS zelvaro-cli RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/app/README-tables.txt DESTINATION . RENAME README-tables.txt)
+  install(FILES ${_docs}/README-tables.txt ${_docs}/LICENSE.txt DESTINATION .)
+  set(CPACK_RESOURCE_FILE_LICENSE ${_docs}/LICENSE.txt)
   if(ZELVARO_WINDOW)
+    get_filename_component(_qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
+    get_property(_runtime GLOBAL PROPERTY ZELVARO_MINGW_RUNTIME_SOURCES)
+    zelvaro_third_party_notices(${_docs}/THIRD-PARTY.in ${_qt_prefix} "${_runtime}")
+    _zelvaro_crlf(${_docs}/THIRD-PARTY.in ${_docs}/THIRD-PARTY.txt)
+    install(FILES ${_docs}/THIRD-PARTY.txt DESTINATION .)
     install(TARGETS zelvaro RUNTIME DESTINATION .)
     install(FILES ${ZELVARO_WINDOWS_RUNTIME_DLLS} DESTINATION .)
     install(FILES ${ZELVARO_WINDOWS_PLATFORM_PLUGINS} DESTINATION platforms)
@@ -30,12 +47,17 @@ if(WIN32)
   set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
   set(CPACK_NSIS_INSTALLED_ICON_NAME zelvaro.exe)
-  set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in the program folder")
-  # Said in the installer's log too, and so also by a silent install's log.
-  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "DetailPrint 'Put the seven tables in the program folder: $INSTDIR'")
+  set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in your table folder")
+  # CPack escapes quotes in these commands, so the registry entries, which
+  # need them, live in files of their own.
+  string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "DetailPrint 'Put the seven tables in %APPDATA%\\Zelvaro, or beside the program: $INSTDIR'"
+    "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/register-rp3.nsh'")
   # CPack's uninstaller removes Software\VENDOR\KEY but leaves the vendor's key;
   # both are ours alone. The start-menu folder it needs is read before this.
-  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'")
+  string(JOIN "\n" CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+    "DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'"
+    "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/unregister-rp3.nsh'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   # A 64-bit installer for a 64-bit program: it needs no 32-bit layer to run.
   set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/cmake/makensis-amd64)

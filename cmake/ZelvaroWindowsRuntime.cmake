@@ -17,6 +17,8 @@ function(_zelvaro_mingw_dll name out)
     execute_process(COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${stripped} ${path} COMMAND_ERROR_IS_FATAL ANY)
   endif()
   set(${out} ${stripped} PARENT_SCOPE)
+  # Where it came from, for the licence notices.
+  set_property(GLOBAL APPEND PROPERTY ZELVARO_MINGW_RUNTIME_SOURCES ${path})
 endfunction()
 
 set(ZELVARO_WINDOWS_RUNTIME_DLLS $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)

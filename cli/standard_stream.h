@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <system_error>
+
+namespace zelvaro::cli {
+
+struct StreamWrite {
+    std::size_t taken = 0;  // bytes of the input written (or kept to finish a character)
+    std::error_code error;  // set when nothing could be written
+};
+
+// Writes `bytes` to standard output (fd 1) or error (fd 2), as they are;
+// the caller calls again for what was not taken. On Windows a console gets
+// the UTF-8 as wide text instead, so that every letter shows in any code
+// page; piped or redirected output stays UTF-8 bytes.
+StreamWrite writeStandardStream(int fd, std::span<const char> bytes);
+
+// UTF-8 as UTF-16 for a console: `pending` holds the bytes of a character
+// cut off at the end of the last call, and keeps those of this one; bytes
+// that are not UTF-8 become U+FFFD.
+std::wstring consoleText(std::string& pending, std::span<const char> bytes);
+
+}  // namespace zelvaro::cli

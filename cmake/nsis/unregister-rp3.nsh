@@ -1,0 +1,7 @@
+; Takes back what register-rp3.nsh wrote; .rp3 itself goes only when nothing else uses it.
+DeleteRegKey SHCTX "Software\Classes\Zelvaro.rp3"
+DeleteRegKey SHCTX "Software\Classes\Applications\zelvaro.exe"
+DeleteRegValue SHCTX "Software\Classes\.rp3\OpenWithProgids" "Zelvaro.rp3"
+DeleteRegKey /ifempty SHCTX "Software\Classes\.rp3\OpenWithProgids"
+DeleteRegKey /ifempty SHCTX "Software\Classes\.rp3"
+System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
