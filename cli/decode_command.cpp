@@ -192,8 +192,11 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             ok = report(shared, pathText(source.path), ReadCodeBlock(source.path));
         } else if (const auto& error = source.folder->error()) {
             ok = report(shared, pathText(source.path), {.error = error});
+        } else if (const auto gone = source.folder->openForReading()) {
+            ok = report(shared, pathText(source.path), {.error = gone});
         } else {
             ok = decodeFolder(shared, *source.folder, jobs);
+            source.folder->closeForReading();
         }
         if (!ok)
             break;

@@ -16,6 +16,12 @@ int fail(std::ostream& err, const FileError& error)
     return 1;
 }
 
+void warn(std::ostream& err, const ToolOutcome& outcome)
+{
+    for (const auto& warning : outcome.warnings)
+        err << "zelvaro-cli: warning: " << warning << '\n';
+}
+
 }  // namespace
 
 int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
@@ -24,6 +30,7 @@ int runBuildTable(const TuningParameter& parameter, const std::filesystem::path&
     // A table there named "ENGINE.SIG" is replaced, not joined by a second one.
     const auto table = out ? *out : findInFolder(sampleFolder, parameter.tableFile).path;
     const ToolOutcome outcome = buildTable(parameter, sampleFolder, table);
+    warn(stdErr, outcome);
     if (outcome.error)
         return fail(stdErr, *outcome.error);
     stdOut << "wrote " << pathText(outcome.written) << ": " << parameter.entryCount << " entries, "
@@ -39,6 +46,7 @@ int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& 
 {
     if (out) {
         const ToolOutcome outcome = dumpTable(parameter, table, *out);
+        warn(stdErr, outcome);
         return outcome.error ? fail(stdErr, *outcome.error) : 0;
     }
     const TableBytes bytes = readFullTable(parameter, table);

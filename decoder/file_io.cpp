@@ -28,6 +28,8 @@ public:
             return "not a regular file";
         case FileErrc::too_short:
             return "file too short";
+        case FileErrc::device_name:
+            return "a device name on Windows, not a file";
         }
         return "unknown error";
     }
@@ -137,6 +139,8 @@ std::string FileError::message() const
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
 #ifdef _WIN32
+    if (isWindowsDeviceName(path.filename()))
+        return {0, FileErrc::device_name};
     errno = 0;
     const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0)
@@ -155,13 +159,17 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
 {
     errno = 0;
     // Non-blocking, so that opening a FIFO does not wait for a writer; fstat then refuses it.
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A name the listing gave as a file is not followed, should it have become a link since.
+    const int fd =
+        ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (listedRegular ? O_NOFOLLOW : 0));
     if (fd < 0) {
         std::error_code error = lastError();
         // A socket cannot be opened at all; call it what it is.
         struct stat status;
         if (error == std::errc::no_such_device_or_address && ::fstatat(folderFd, name, &status, 0) == 0 &&
             !S_ISREG(status.st_mode))
+            error = FileErrc::not_regular_file;
+        if (listedRegular && error == std::errc::too_many_symbolic_link_levels)
             error = FileErrc::not_regular_file;
         return {0, error};
     }
@@ -172,6 +180,19 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
     return result;
 }
 #endif
+
+bool isWindowsDeviceName(const std::filesystem::path& name)
+{
+    std::string stem = pathText(name);
+    stem = stem.substr(0, stem.find('.'));
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
+        stem.pop_back();
+    for (char& c : stem)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+}
 
 std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)
 {

@@ -20,6 +20,7 @@ namespace zelvaro {
 enum class FileErrc {
     not_regular_file = 1,  // a FIFO, socket or device where a file is expected
     too_short,             // a table or sample ends before what it must hold
+    device_name,           // a name Windows keeps for a device (CON, NUL, COM1, LPT1.rp3 ...)
 };
 const std::error_category& fileCategory();
 std::error_code make_error_code(FileErrc e);
@@ -59,6 +60,11 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
 ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer,
                     bool listedRegular = false);
 #endif
+
+// Whether Windows takes `name` (a file name, any extension) for a device
+// rather than a file: CON, PRN, AUX, NUL, COM1 ... COM9, LPT1 ... LPT9, in
+// any case, with trailing dots and spaces ignored.
+bool isWindowsDeviceName(const std::filesystem::path& name);
 
 // `folder` joined with `name`, without a doubled separator when the folder
 // already ends in one.

@@ -122,12 +122,12 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         error_ = FileError{.path = folder, .code = error};
     }
 #else
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd_ < 0 ? nullptr : ::fdopendir(::dup(fd_));
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         error_ = FileError{.path = folder, .code = lastError()};
         return;
     }
+    const int listing = ::dirfd(dir);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
@@ -142,7 +142,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         }
         // A link, or a type the listing does not give: follow it.
         struct stat status;
-        if (::fstatat(fd_, entry->d_name, &status, 0) == 0)
+        if (::fstatat(listing, entry->d_name, &status, 0) == 0)
             add(Name(name), kindOfMode(status.st_mode));
         else
             add(Name(name), kindOf(std::filesystem::file_type::not_found));
@@ -175,9 +175,26 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 
 GameFolder::~GameFolder()
 {
+    closeForReading();
+}
+
+std::optional<FileError> GameFolder::openForReading()
+{
+#ifndef _WIN32
+    if (fd_ < 0)
+        fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return FileError{.path = folder_, .code = lastError()};
+#endif
+    return std::nullopt;
+}
+
+void GameFolder::closeForReading()
+{
 #ifndef _WIN32
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = -1;
 #endif
 }
 
@@ -207,7 +224,8 @@ CodeBlockRead GameFolder::readCodeBlock(std::size_t i) const
     return ReadCodeBlock(pathOf(name));
 #else
     std::array<std::uint8_t, kCodeBlockSize> bytes;
-    const ReadResult read = readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes, listedRegular_[i]);
+    const ReadResult read = fd_ >= 0 ? readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes, listedRegular_[i])
+                                     : readAt(pathOf(name), kCodeBlockOffset, bytes);
     if (read.error)
         return {.error = FileError{.path = pathOf(name), .code = read.error}};
     return {.block = parseCodeBlock(std::span(bytes).first(read.count))};

@@ -1,8 +1,10 @@
 #pragma once
 
 // A folder of game files read as a batch: its ".rp3" names only, in listing
-// order, read through one open handle on the folder. For many files this
-// costs a name per entry where paths would cost their parsed components.
+// order, read through one open handle on the folder while it is read. For
+// many files this costs a name per entry where paths would cost their parsed
+// components. No handle stays open between listing and reading, so any
+// number of folders can be listed first.
 
 #include <cstddef>
 #include <filesystem>
@@ -20,7 +22,7 @@ class GameFolder {
 public:
     using Name = std::filesystem::path::string_type;
 
-    // Lists `folder` as listGameFolder() does and keeps it open for reading.
+    // Lists `folder` as listGameFolder() does.
     explicit GameFolder(const std::filesystem::path& folder);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
@@ -40,7 +42,12 @@ public:
     // The same into `text`, whose room is reused from file to file.
     void textOf(std::size_t i, std::string& text) const;
 
-    // Reads the code block of names()[i]; safe to call from several threads at once.
+    // Opens the folder for reading its files, until closeForReading() or the
+    // end of this object; the folder's error when it has gone since it was listed.
+    std::optional<FileError> openForReading();
+    void closeForReading();
+    // Reads the code block of names()[i], through the open folder where it is
+    // open; safe to call from several threads at once.
     CodeBlockRead readCodeBlock(std::size_t i) const;
 
 private:
@@ -50,7 +57,7 @@ private:
     std::vector<Name> names_;
     std::vector<Name> passedOver_;
     std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
-    int fd_ = -1;                      // the open folder (POSIX)
+    int fd_ = -1;                      // the folder while it is read (POSIX)
 };
 
 // Whether a bare file name matches "*.rp3", without regard to case.

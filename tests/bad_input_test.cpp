@@ -6,12 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "decoder/file_io.h"
+#include "decoder/game_folder.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 namespace zelvaro {
@@ -263,6 +269,79 @@ TEST(BadInputTest, UnreadableTablePermission)
     EXPECT_TRUE(line["settings"]["aero"].is_null());
     EXPECT_EQ(line["settings"]["tires"], 100);
 }
+
+TEST(BadInputTest, WindowsDeviceNames)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"CON", true},          {"nul.rp3", true},  {"Com1.sig", true},  {"LPT9.rp3", true},
+        {"aux.", true},         {"con .txt", true}, {"COM0.rp3", false}, {"COM10", false},
+        {"CONSOLE.rp3", false}, {"LPT.rp3", false}, {"xNUL.rp3", false}, {"engine.sig", false},
+    };
+    for (const auto& [name, device] : cases)
+        EXPECT_EQ(isWindowsDeviceName(name), device) << name;
+}
+
+#ifndef _WIN32
+// A file the listing gave as regular may be swapped before it is read: for a
+// link (to /dev/zero, say, whose zeros would decode as codes), a FIFO or a
+// socket, the read is refused as "not a regular file", never blocks.
+TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
+{
+    TempDir games;
+    const auto game = demo::makeGameFile(demo::makeTables(4), kSettings, 1);
+    for (const char* name : {"a link.rp3", "b fifo.rp3", "c socket.rp3", "d file.rp3"})
+        demo::writeFile(games / name, game);
+    GameFolder folder(games.path());
+    ASSERT_EQ(folder.names().size(), 4u);
+    fs::remove(games / "a link.rp3");
+    fs::create_symlink("/dev/zero", games / "a link.rp3");
+    fs::remove(games / "b fifo.rp3");
+    ASSERT_EQ(::mkfifo((games / "b fifo.rp3").c_str(), 0600), 0);
+    fs::remove(games / "c socket.rp3");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (games / "c socket.rp3").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ASSERT_FALSE(folder.openForReading());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const CodeBlockRead read = folder.readCodeBlock(i);
+        ASSERT_TRUE(read.error) << folder.names()[i];
+        EXPECT_EQ(read.error->reason(), "not a regular file") << folder.names()[i];
+    }
+    EXPECT_FALSE(folder.readCodeBlock(3).error);
+    ::close(sock);
+}
+
+// No folder stays open past its own files: any number of folder arguments
+// work under a small descriptor limit.
+TEST(BadInputTest, ManyFoldersUnderASmallDescriptorLimit)
+{
+    TempDir root;
+    const auto game = demo::makeGameFile(demo::makeTables(4), kSettings, 1);
+    demo::TableSet set = demo::makeTables(4);
+    demo::writeTables(root / "tables", set);
+    std::vector<std::string> args{"decode", "--json", "--jobs", "1", "--tables", (root / "tables").string()};
+    for (int i = 0; i < 200; ++i) {
+        const auto folder = root / ("race " + std::to_string(i));
+        fs::create_directory(folder);
+        demo::writeFile(folder / "lap.rp3", game);
+        args.push_back(folder.string());
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
+    const auto run = testing::runProgram(kCli, args);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 500);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 200);
+}
+#endif
 
 }  // namespace
 }  // namespace zelvaro

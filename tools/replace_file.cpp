@@ -1,196 +1,37 @@
 #include "tools/replace_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <random>
-#include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "tools/replace_platform.h"
 
 namespace zelvaro {
 
 namespace fs = std::filesystem;
+using replace::File;
 
-namespace {
-
-// The file a name finally stands for: each symbolic link followed, as shell
-// redirection does, so that the link itself stays.
-std::error_code resolveLinks(fs::path& path)
+std::filesystem::path oldCopyOf(const fs::path& file)
 {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error)))
-            return {};
-        const fs::path next = fs::read_symlink(path, error);
-        if (error)
-            return error;
-        path = next.is_absolute() ? next : path.parent_path() / next;
+    // FNV-1a over the name's units: the same name gives the same copy on every run.
+    std::uint64_t hash = 14695981039346656037ull;
+    const fs::path name = file.filename();
+    for (const auto unit : name.native()) {
+        hash ^= static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<fs::path::value_type>>(unit));
+        hash *= 1099511628211ull;
     }
-    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return file.parent_path() / (std::string(kOldCopyPrefix) + hex);
 }
 
-std::string randomSuffix()
+fs::path ReplaceCalls::tempName(const fs::path& folder)
 {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
-    return text;
+    return folder / (std::string(kTempPrefix) + text);
 }
-
-bool isOurTemp(const fs::path& name)
-{
-    return pathText(name).starts_with(kTempPrefix);
-}
-
-#ifdef _WIN32
-
-std::error_code windowsError()
-{
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~Handle() { close(); }
-    bool close()
-    {
-        const bool ok = h == INVALID_HANDLE_VALUE || CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-};
-
-// A temporary file of ours that no live run holds open can be deleted; one a
-// live run is writing is opened without delete sharing, so deleting it fails.
-void removeDeadTemps(const fs::path& folder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (isOurTemp(it->path().filename()))
-            DeleteFileW(it->path().c_str());
-}
-
-#else
-
-struct Handle {
-    int h = -1;
-    ~Handle() { close(); }
-    bool close()
-    {
-        const bool ok = h < 0 || ::close(h) == 0;
-        h = -1;
-        return ok;
-    }
-};
-
-// A live run holds a lock on its temporary file until it is renamed; a file
-// whose lock can be taken belongs to a run that died.
-void removeDeadTemps(const fs::path& folder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (!isOurTemp(it->path().filename()))
-            continue;
-        Handle temp{::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-        if (temp.h >= 0 && ::flock(temp.h, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(it->path().c_str());
-    }
-}
-
-#endif
-
-}  // namespace
-
-#ifdef _WIN32
-
-std::error_code ReplaceCalls::write(NativeFile file, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr))
-            return windowsError();
-        bytes = bytes.subspan(written);
-    }
-    return {};
-}
-
-std::error_code ReplaceCalls::truncate(NativeFile file, std::uint64_t size)
-{
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-        return windowsError();
-    return {};
-}
-
-std::error_code ReplaceCalls::sync(NativeFile file)
-{
-    return FlushFileBuffers(file) ? std::error_code() : windowsError();
-}
-
-std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
-{
-    // Write-through: the call returns once the new name is on disk.
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? std::error_code()
-                                                                                                     : windowsError();
-}
-
-std::error_code ReplaceCalls::syncFolder(const fs::path&)
-{
-    return {};  // MOVEFILE_WRITE_THROUGH has done it
-}
-
-#else
-
-std::error_code ReplaceCalls::write(NativeFile file, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(file, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return lastError();
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
-std::error_code ReplaceCalls::truncate(NativeFile file, std::uint64_t size)
-{
-    return ::ftruncate(file, static_cast<off_t>(size)) == 0 ? std::error_code() : lastError();
-}
-
-std::error_code ReplaceCalls::sync(NativeFile file)
-{
-    return ::fsync(file) == 0 ? std::error_code() : lastError();
-}
-
-std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
-{
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
-}
-
-std::error_code ReplaceCalls::syncFolder(const fs::path& folder)
-{
-    Handle dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.h < 0)
-        return lastError();
-    // Some file systems cannot sync a folder; the rename has still happened.
-    if (::fsync(dir.h) != 0 && errno != EINVAL && errno != ENOTSUP)
-        return lastError();
-    return {};
-}
-
-#endif
 
 ReplaceCalls& systemReplaceCalls()
 {
@@ -200,172 +41,230 @@ ReplaceCalls& systemReplaceCalls()
 
 namespace {
 
-struct Existing {
-    bool exists = false;
-    bool linkedElsewhere = false;  // more than one hard link
-#ifndef _WIN32
-    struct stat status {};
-#endif
-};
+constexpr std::size_t kBlock = 1 << 20;  // a copy of any size takes this much memory
 
-// What stands at `path` now, and whether we may write it.
-std::error_code inspect(const fs::path& path, Existing& existing)
+// Copies [start, end) of `from` to the same offsets of `to`, block by block;
+// holes are left holes, so a sparse file stays sparse.
+std::error_code copyRange(const File& from, const File& to, std::uint64_t start, std::uint64_t end, ReplaceCalls& calls)
 {
-    std::error_code error;
-    const auto status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found)
-        return {};
-    if (error)
-        return error;
-    if (status.type() == fs::file_type::directory)
-        return std::make_error_code(std::errc::is_a_directory);
-    if (status.type() != fs::file_type::regular)
-        return FileErrc::not_regular_file;
-    existing.exists = true;
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return std::make_error_code(std::errc::permission_denied);
-    // The C runtime's stat always counts one link on Windows; the handle knows.
-    Handle file{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    BY_HANDLE_FILE_INFORMATION information;
-    if (file.h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file.h, &information))
-        return windowsError();
-    existing.linkedElsewhere = information.nNumberOfLinks > 1;
-#else
-    if (::stat(path.c_str(), &existing.status) != 0)
-        return lastError();
-    existing.linkedElsewhere = existing.status.st_nlink > 1;
-    // The same test the kernel makes when the file is opened for writing.
-    if (::access(path.c_str(), W_OK) != 0)
-        return lastError();
-#endif
-    return {};
-}
-
-std::error_code openForWriting(const fs::path& path, bool createNew, Handle& file)
-{
-#ifdef _WIN32
-    // No delete sharing: while we hold it, a cleanup by another run cannot remove it.
-    file.h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, createNew ? CREATE_NEW : OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file.h == INVALID_HANDLE_VALUE ? windowsError() : std::error_code();
-#else
-    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (createNew ? O_CREAT | O_EXCL : 0);
-    file.h = ::open(path.c_str(), flags, createNew ? 0600 : 0);
-    if (file.h < 0)
-        return lastError();
-    if (!createNew)
-        return {};
-    if (::flock(file.h, LOCK_EX | LOCK_NB) != 0)
-        return lastError();
-    // Another run's cleanup may have locked and removed the file between its
-    // creation and our lock: then the name is no longer ours, try another.
-    struct stat held {
-    }, named{};
-    if (::fstat(file.h, &held) != 0)
-        return lastError();
-    if (::stat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
-        file.close();
-        return std::make_error_code(std::errc::file_exists);
+    std::vector<std::uint8_t> block;
+    for (auto [at, stop] : replace::dataRanges(from, start, end)) {
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, stop - at)));
+        while (at < stop) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), stop - at));
+            std::size_t got = 0;
+            if (const auto error = replace::readSome(from, at, std::span(block).first(want), got))
+                return error;
+            if (got == 0)
+                return {};  // the file ended early (it shrank): what is there is copied
+            if (const auto error = calls.write(to.get(), at, std::span(block).first(got)))
+                return error;
+            at += got;
+        }
     }
     return {};
-#endif
 }
 
-// A new file takes the old one's owner (where we may set it) and permission bits;
-// a file that replaces none gets what a newly created file would get.
-std::error_code takeAttributes(Handle& temp, const Existing& existing)
+// The folder's entries on disk. Where that cannot be done (a folder we may
+// write but not read) the step itself has happened: say so and go on.
+void syncFolderOrWarn(const fs::path& folder, ReplaceCalls& calls, ReplaceOutcome& outcome)
 {
-#ifdef _WIN32
-    (void)temp;
-    (void)existing;
-    return {};
-#else
-    mode_t mode;
-    if (existing.exists) {
-        // Owner first: a change of owner clears the set-id bits that the mode then restores.
-        if (::fchown(temp.h, existing.status.st_uid, existing.status.st_gid) != 0 && errno != EPERM)
-            return lastError();
-        mode = existing.status.st_mode & 07777;
+    if (const auto error = calls.syncFolder(folder))
+        outcome.warnings.push_back("could not sync the folder " + pathText(folder.empty() ? fs::path(".") : folder) +
+                                   " (" + error.message() + "); a crash soon may lose the change");
+}
+
+FileError failure(const fs::path& path, std::error_code code, std::string what = {})
+{
+    return {.path = path, .code = code, .what = std::move(what)};
+}
+
+// Old content that a killed in-place rewrite left in its copy goes back first.
+std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& calls, ReplaceOutcome& outcome)
+{
+    const fs::path copyPath = oldCopyOf(real);
+    File copy;
+    std::uint64_t size = 0;
+    if (const auto error = replace::openForReading(copyPath, copy, size)) {
+        if (error == std::errc::no_such_file_or_directory)
+            return std::nullopt;
+        return failure(copyPath, error, "cannot read the copy a killed run left: " + error.message());
+    }
+    if (!replace::isOurs(copy)) {
+        outcome.warnings.push_back(pathText(copyPath) + " is not a copy of ours: left alone");
+        return std::nullopt;
+    }
+    const fs::path folder = real.parent_path();
+    File file;
+    if (const auto error = replace::openForWriting(real, file)) {
+        if (error != std::errc::no_such_file_or_directory)
+            return failure(real, error, "cannot put back its old content: " + error.message());
+        // The file has gone since: its copy has nothing left to restore.
     } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
+        std::error_code restored = copyRange(copy, file, 0, size, calls);
+        if (!restored)
+            restored = calls.truncate(file.get(), size);
+        if (!restored)
+            restored = calls.sync(file.get());
+        if (restored)
+            return failure(real, restored, "cannot put back its old content: " + restored.message());
+        outcome.warnings.push_back("put back the old content of " + pathText(real) +
+                                   " from the copy a killed run left (" + pathText(copyPath.filename()) + ")");
     }
-    return ::fchmod(temp.h, mode) == 0 ? std::error_code() : lastError();
-#endif
+    copy.close();
+    if (const auto error = replace::removeName(copyPath))
+        return failure(copyPath, error);
+    syncFolderOrWarn(folder, calls, outcome);
+    return std::nullopt;
+}
+
+// In place, so that every name of the file sees the new content and its
+// owner stays; a complete copy of the old content lies beside it meanwhile.
+ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, std::span<const std::uint8_t> bytes,
+                              ReplaceCalls& calls, ReplaceOptions options)
+{
+    ReplaceOutcome outcome;
+    const fs::path folder = real.parent_path();
+    File file, old;
+    std::uint64_t oldSize = 0;
+    if (const auto error = replace::openForWriting(real, file))
+        return {failure(target, error)};
+    if (const auto error = replace::openForReading(real, old, oldSize))
+        return {failure(target, error, "cannot read it to keep a copy of its old content: " + error.message())};
+
+    // 1. The copy, whole on disk under its fixed name before the file is touched.
+    const fs::path copyPath = oldCopyOf(real);
+    {
+        File temp;
+        fs::path tempPath;
+        std::error_code error = replace::createTemp(folder, calls, temp, tempPath);
+        if (error)
+            return {failure(target, error)};
+        error = copyRange(old, temp, 0, oldSize, calls);
+        if (!error)
+            error = calls.truncate(temp.get(), oldSize);
+        if (!error)
+            error = calls.sync(temp.get());
+        if (!error && replace::closeBeforeRename() && !temp.close())
+            error = lastError();
+        if (!error)
+            error = calls.rename(tempPath, copyPath);
+        if (!error)
+            error = calls.syncFolder(folder);
+        if (error) {
+            temp.close();
+            std::error_code ignored;
+            fs::remove(tempPath, ignored);
+            fs::remove(copyPath, ignored);
+            return {failure(target, error, "cannot keep a copy of its old content: " + error.message())};
+        }
+    }
+
+    // 2. The new content.
+    const bool keepTail = options.keepTail && oldSize > bytes.size();
+    std::error_code error = calls.write(file.get(), 0, bytes);
+    if (!error && !keepTail)
+        error = calls.truncate(file.get(), bytes.size());
+    if (!error)
+        error = calls.sync(file.get());
+    if (error) {
+        // A full disk, say: the old content goes back, and its copy with it.
+        File copy;
+        std::uint64_t size = 0;
+        std::error_code restored = replace::openForReading(copyPath, copy, size);
+        if (!restored)
+            restored = copyRange(copy, file, 0, size, calls);
+        if (!restored)
+            restored = calls.truncate(file.get(), size);
+        if (!restored)
+            restored = calls.sync(file.get());
+        if (!restored) {
+            copy.close();
+            replace::removeName(copyPath);
+        }
+        return {
+            failure(target, error,
+                    restored ? error.message() + "; its old content is kept in " + pathText(copyPath) : std::string())};
+    }
+    outcome.keptBytes = keepTail ? oldSize - bytes.size() : 0;
+
+    // 3. The copy has done its work.
+    old.close();
+    if (!file.close())
+        return {failure(target, lastError())};
+    if (const auto removed = replace::removeName(copyPath))
+        outcome.warnings.push_back("could not remove " + pathText(copyPath) + ": " + removed.message());
+    syncFolderOrWarn(folder, calls, outcome);
+    return outcome;
 }
 
 }  // namespace
 
-std::optional<FileError> replaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, ReplaceCalls& calls)
+ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, ReplaceCalls& calls,
+                           ReplaceOptions options)
 {
-    fs::path real = target;
-    if (const auto error = resolveLinks(real))
-        return FileError{.path = target, .code = error};
-    Existing existing;
-    if (const auto error = inspect(real, existing))
-        return FileError{.path = target, .code = error};
+    fs::path real;
+    if (auto error = replace::resolveLinks(target, real))
+        return {std::move(error)};
+    ReplaceOutcome outcome;
+    if (auto error = restoreOldCopy(real, calls, outcome))
+        return {std::move(error), std::move(outcome.warnings)};
+    replace::Existing existing;
+    if (const auto error = replace::inspect(real, existing))
+        return {failure(target, error), std::move(outcome.warnings)};
 
-    if (existing.linkedElsewhere) {
-        // In place, in one write, so every name of the file sees the new content.
-        Handle file;
-        std::error_code error = openForWriting(real, false, file);
-        if (!error)
-            error = calls.write(file.h, bytes);
-        if (!error)
-            error = calls.truncate(file.h, bytes.size());
-        if (!error)
-            error = calls.sync(file.h);
-        if (!error && !file.close())
-            error = lastError();
-        if (error)
-            return FileError{.path = target, .code = error};
-        return std::nullopt;
-    }
+    const auto withWarnings = [&outcome](ReplaceOutcome done) {
+        outcome.warnings.insert(outcome.warnings.end(), done.warnings.begin(), done.warnings.end());
+        done.warnings = std::move(outcome.warnings);
+        return done;
+    };
+    if (existing.exists && (existing.linkedElsewhere || !existing.ownerKeepable))
+        return withWarnings(rewriteInPlace(target, real, bytes, calls, options));
 
     const fs::path folder = real.parent_path();
-    removeDeadTemps(folder);
-    Handle temp;
+    replace::removeDeadTemps(folder);
+    File temp;
     fs::path tempPath;
-    std::error_code error;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = folder / (std::string(kTempPrefix) + randomSuffix());
-        error = openForWriting(tempPath, true, temp);
-        if (error != std::errc::file_exists)
-            break;
-    }
+    std::error_code error = replace::createTemp(folder, calls, temp, tempPath);
     if (error)
-        return FileError{.path = target, .code = error};
-
-    error = takeAttributes(temp, existing);
+        return withWarnings({failure(target, error)});
+    bool keepable = true;
+    error = replace::takeAttributes(temp, real, existing, keepable);
+    if (!error && !keepable) {
+        // What a new file cannot carry (another's owner, attributes we may not set) stays on the old one.
+        temp.close();
+        replace::removeName(tempPath);
+        return withWarnings(rewriteInPlace(target, real, bytes, calls, options));
+    }
     if (!error)
-        error = calls.write(temp.h, bytes);
+        error = calls.write(temp.get(), 0, bytes);
+    if (!error && options.keepTail && existing.size > bytes.size()) {
+        File old;
+        std::uint64_t oldSize = 0;
+        error = replace::openForReading(real, old, oldSize);
+        if (!error)
+            error = copyRange(old, temp, bytes.size(), oldSize, calls);
+        if (!error)
+            error = calls.truncate(temp.get(), std::max<std::uint64_t>(oldSize, bytes.size()));
+        outcome.keptBytes = oldSize > bytes.size() ? oldSize - bytes.size() : 0;
+    }
     if (!error)
-        error = calls.sync(temp.h);
-#ifdef _WIN32
-    // Windows renames no file that is open without delete sharing.
-    if (!error && !temp.close())
-        error = windowsError();
-#endif
+        error = calls.sync(temp.get());
+    if (!error && replace::closeBeforeRename() && !temp.close())
+        error = lastError();
     if (!error)
         error = calls.rename(tempPath, real);
-#ifndef _WIN32
-    // Held until now, so that no cleanup takes the file for a dead run's.
+    // Held until now where the lock guards it, so that no cleanup takes the file for a dead run's.
     if (!error && !temp.close())
         error = lastError();
-#endif
     if (error) {
         temp.close();
         std::error_code ignored;
         fs::remove(tempPath, ignored);
-        return FileError{.path = target, .code = error};
+        return withWarnings({failure(target, error)});
     }
-    if (const auto synced = calls.syncFolder(folder))
-        return FileError{.path = folder, .code = synced};
-    return std::nullopt;
+    syncFolderOrWarn(folder, calls, outcome);
+    return withWarnings({.keptBytes = outcome.keptBytes});
 }
 
 }  // namespace zelvaro

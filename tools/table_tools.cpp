@@ -26,29 +26,15 @@ std::optional<FileError> requireFolder(const std::filesystem::path& folder)
                      .what = "folder does not exist"};
 }
 
-// The whole of `file`, or nothing when it does not exist.
-std::optional<FileError> readOptional(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes)
+ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                       ReplaceOptions options = {})
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return std::nullopt;
-    if (error)
-        return FileError{.path = file, .code = error};
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return FileError{.path = file, .code = error};
-    bytes.resize(static_cast<std::size_t>(size));
-    const ReadResult read = readAt(file, 0, bytes);
-    if (read.error)
-        return FileError{.path = file, .code = read.error};
-    bytes.resize(read.count);
-    return std::nullopt;
-}
-
-ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::size_t kept = 0)
-{
-    return {.error = replaceFile(file, bytes), .written = file, .bytes = bytes.size(), .keptBytes = kept};
+    ReplaceOutcome replaced = replaceFile(file, bytes, systemReplaceCalls(), options);
+    return {.error = std::move(replaced.error),
+            .written = file,
+            .bytes = bytes.size() + replaced.keptBytes,
+            .keptBytes = replaced.keptBytes,
+            .warnings = std::move(replaced.warnings)};
 }
 
 }  // namespace
@@ -86,12 +72,8 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
         }
     }
 
-    std::vector<std::uint8_t> old;
-    if (auto error = readOptional(tableFile, old))
-        return {.error = std::move(error)};
-    const std::size_t kept = old.size() > table.size() ? old.size() - table.size() : 0;
-    table.insert(table.end(), old.end() - static_cast<std::ptrdiff_t>(kept), old.end());
-    return writeWhole(tableFile, table, kept);
+    // An older, longer table's bytes beyond the entries stay, copied in bounded blocks.
+    return writeWhole(tableFile, table, {.keepTail = true});
 }
 
 std::optional<std::string> formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table)

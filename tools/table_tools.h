@@ -22,10 +22,11 @@
 namespace zelvaro {
 
 struct ToolOutcome {
-    std::optional<FileError> error{};  // nothing was written when set; names the file it failed on
-    std::filesystem::path written{};   // the file made or replaced
-    std::size_t bytes = 0;             // its size
-    std::size_t keptBytes = 0;         // bytes of an older, longer table kept beyond the entries
+    std::optional<FileError> error{};     // nothing was written when set; names the file it failed on
+    std::filesystem::path written{};      // the file made or replaced
+    std::size_t bytes = 0;                // its size
+    std::uint64_t keptBytes = 0;          // bytes of an older, longer table kept beyond the entries
+    std::vector<std::string> warnings{};  // done, with something worth telling (see replaceFile)
 };
 
 // Reads the parameter's code from every sample in `sampleFolder` and writes

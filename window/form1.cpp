@@ -309,6 +309,7 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
     const QString where = QDir::toNativeSeparators(fromFsPath(folder));
     QStringList taken;
     QStringList refused;
+    QStringList notes;  // taken, with something worth telling
     for (const auto& file : files) {
         const QString shown = QDir::toNativeSeparators(fromFsPath(file));
         std::string name = zelvaro::pathText(file.filename());
@@ -348,8 +349,14 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
             !messages_.ask(this, kTitle, tr("%1 already holds %2.\nReplace it with %3?").arg(where, targetName, shown)))
             continue;
         std::filesystem::create_directories(folder, error);
-        const auto failure = error ? std::optional(zelvaro::FileError{.path = folder, .code = error})
-                                   : zelvaro::replaceFile(target, bytes);
+        zelvaro::ReplaceOutcome replaced;
+        if (error)
+            replaced.error = zelvaro::FileError{.path = folder, .code = error};
+        else
+            replaced = zelvaro::replaceFile(target, bytes);
+        for (const auto& warning : replaced.warnings)
+            notes << tr("%1: %2").arg(shown, QString::fromStdString(warning));
+        const auto& failure = replaced.error;
         if (failure)
             refused << tr("%1: cannot write %2: %3")
                            .arg(shown, QDir::toNativeSeparators(fromFsPath(failure->path)),
@@ -362,7 +369,9 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
         report = tr("Took %1 into %2.").arg(taken.join(", "), where);
     if (!refused.isEmpty())
         report += (report.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Not taken:\n") + refused.join('\n');
-    if (refused.isEmpty() && !report.isEmpty())
+    if (!notes.isEmpty())
+        report += QStringLiteral("\n\n") + notes.join('\n');
+    if (refused.isEmpty() && notes.isEmpty() && !report.isEmpty())
         messages_.inform(this, kTitle, report);
     else if (!report.isEmpty())
         messages_.warn(this, kTitle, report);
@@ -458,6 +467,12 @@ void Form1::dumpAeroTable()
 
 void Form1::reportTool(const zelvaro::ToolOutcome& outcome, const QString& what)
 {
+    if (!outcome.warnings.empty()) {
+        QStringList warnings;
+        for (const auto& warning : outcome.warnings)
+            warnings << sentence(warning) + '.';
+        messages_.warn(this, kTitle, warnings.join('\n'));
+    }
     if (outcome.error)
         messages_.warn(this, kTitle,
                        what + "\n\n" + fromFsPath(outcome.error->path) + "\n" +

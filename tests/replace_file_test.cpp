@@ -1,0 +1,506 @@
+// Replacing a file whole or not at all: links, hard links, modes, owners,
+// temporaries, killed runs, full disks, and the order of the syncs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+#include "decoder/signature_table.h"
+#include "demo/demo_data.h"
+#include "support/temp_dir.h"
+#include "tools/replace_file.h"
+#include "tools/table_tools.h"
+
+namespace zelvaro {
+namespace {
+
+using demo::Bytes;
+using testing::readBytes;
+using testing::snapshot;
+using testing::TempDir;
+
+TEST(ReplaceFileTest, WholeOrNotAtAll)
+{
+    TempDir d;
+    const Bytes first(10, 1), second(3, 2);
+    ASSERT_FALSE(replaceFile(d / "t.sig", first).error);
+    EXPECT_EQ(readBytes(d / "t.sig"), first);
+    ASSERT_FALSE(replaceFile(d / "t.sig", second).error);
+    EXPECT_EQ(readBytes(d / "t.sig"), second);
+    EXPECT_EQ(snapshot(d.path()).size(), 1u) << "no temporary file is left";
+
+    std::filesystem::create_directory(d / "folder");
+    const auto before = snapshot(d.path());
+    EXPECT_TRUE(replaceFile(d / "folder", first).error);
+    EXPECT_TRUE(replaceFile(d / "missing" / "t.sig", first).error);
+    EXPECT_EQ(snapshot(d.path()), before);
+}
+
+std::vector<std::string> ourTemps(const std::filesystem::path& folder)
+{
+    std::vector<std::string> temps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(kTempPrefix))
+            temps.push_back(entry.path().filename().string());
+    return temps;
+}
+
+TEST(ReplaceFileTest, LinksAreFollowedAndStay)
+{
+    if (!testing::symlinksWork())
+        GTEST_SKIP() << testing::kNoSymlinks;
+    TempDir d;
+    std::filesystem::create_directories(d / "out");
+    std::filesystem::create_directories(d / "other");
+    demo::writeFile(d / "other" / "real.sig", Bytes(8, 1));
+    std::filesystem::create_symlink("../other/real.sig", d / "out" / "aero.sig");
+    std::filesystem::create_symlink("../other/new.sig", d / "out" / "dangling.sig");
+
+    ASSERT_FALSE(replaceFile(d / "out" / "aero.sig", Bytes(4, 2)).error);
+    ASSERT_FALSE(replaceFile(d / "out" / "dangling.sig", Bytes(4, 3)).error);
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "out" / "aero.sig"));
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "out" / "dangling.sig"));
+    EXPECT_EQ(readBytes(d / "other" / "real.sig"), Bytes(4, 2));
+    EXPECT_EQ(readBytes(d / "other" / "new.sig"), Bytes(4, 3)) << "a dangling link's target is made";
+    EXPECT_TRUE(ourTemps(d / "out").empty());
+    EXPECT_TRUE(ourTemps(d / "other").empty());
+}
+
+TEST(ReplaceFileTest, EveryHardLinkSeesTheNewContent)
+{
+    TempDir d;
+    demo::writeFile(d / "aero.sig", Bytes(404, 1));
+    std::error_code error;
+    std::filesystem::create_hard_link(d / "aero.sig", d / "backup.sig", error);
+    if (error)
+        GTEST_SKIP() << "no hard links here: " << error.message();
+    ASSERT_FALSE(replaceFile(d / "aero.sig", Bytes(44, 2)).error);
+    EXPECT_EQ(readBytes(d / "backup.sig"), Bytes(44, 2));
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+
+#ifndef _WIN32
+TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
+{
+    namespace fs = std::filesystem;
+    TempDir d;
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0604)}) {
+        demo::writeFile(d / "t.sig", Bytes(4, 1));
+        fs::permissions(d / "t.sig", mode);
+        ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
+        EXPECT_EQ(fs::status(d / "t.sig").permissions(), mode) << std::oct << static_cast<int>(mode);
+    }
+    // A file that replaces none gets what any new file gets.
+    const mode_t mask = ::umask(022);
+    ASSERT_FALSE(replaceFile(d / "new.sig", Bytes(4, 2)).error);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(d / "new.sig").permissions(), fs::perms(0644));
+
+    if (::geteuid() != 0)
+        return;  // only root may give a file away
+    ASSERT_EQ(::chown((d / "t.sig").c_str(), 65534, 65534), 0);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
+    struct stat after {};
+    ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+}
+
+TEST(ReplaceFileTest, ReadOnlyFileIsNotReplaced)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop writes";
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    std::filesystem::permissions(d / "t.sig", std::filesystem::perms(0444));
+    const auto error = replaceFile(d / "t.sig", Bytes(4, 2)).error;
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, std::errc::permission_denied);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 1));
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+
+TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
+{
+    TempDir d;
+    const std::string dead = std::string(kTempPrefix) + "00000000000000aa";
+    const std::string live = std::string(kTempPrefix) + "00000000000000bb";
+    demo::writeFile(d / dead, Bytes(100, 0x5A));
+    demo::writeFile(d / live, Bytes(50, 0x5A));
+    // A live run holds a lock on its temporary file.
+    const int held = ::open((d / live).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
+    EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
+    ::close(held);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+#endif
+
+TEST(ReplaceFileTest, AnyNameTheFileSystemTakes)
+{
+    TempDir d;
+    const std::string longest = std::string(251, 'a') + ".sig";  // 255 bytes
+    demo::writeFile(d / longest, Bytes(4, 1));
+    ASSERT_FALSE(replaceFile(d / longest, Bytes(4, 2)).error);
+    EXPECT_EQ(readBytes(d / longest), Bytes(4, 2));
+}
+
+// Records each step of a replacement, can make one fail, and checks that
+// what a rename moves into place is already whole.
+class RecordingCalls : public ReplaceCalls {
+public:
+    std::vector<std::string> steps;
+    std::string failing;
+    Bytes expected;
+
+    std::error_code write(NativeFile f, std::uint64_t offset, std::span<const std::uint8_t> bytes) override
+    {
+        return step("write", [&] { return ReplaceCalls::write(f, offset, bytes); });
+    }
+    std::error_code truncate(NativeFile f, std::uint64_t size) override
+    {
+        return step("truncate", [&] { return ReplaceCalls::truncate(f, size); });
+    }
+    std::error_code sync(NativeFile f) override
+    {
+        return step("sync", [&] { return ReplaceCalls::sync(f); });
+    }
+    std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        EXPECT_EQ(readBytes(from), expected);
+        return step("rename", [&] { return ReplaceCalls::rename(from, to); });
+    }
+    std::error_code syncFolder(const std::filesystem::path& folder) override
+    {
+        return step("syncFolder", [&] { return ReplaceCalls::syncFolder(folder); });
+    }
+
+private:
+    template <typename Real>
+    std::error_code step(const std::string& name, Real real)
+    {
+        steps.push_back(name);
+        return name == failing ? std::make_error_code(std::errc::io_error) : real();
+    }
+};
+
+TEST(ReplaceFileTest, EachSyncComesBeforeTheStepThatReliesOnIt)
+{
+    TempDir d;
+    RecordingCalls calls;
+    calls.expected = Bytes(404, 2);
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    ASSERT_FALSE(replaceFile(d / "t.sig", calls.expected, calls).error);
+    EXPECT_EQ(calls.steps, (std::vector<std::string>{"write", "sync", "rename", "syncFolder"}));
+
+    // In place, for a file with another name: the content is whole on disk before we return.
+    std::error_code error;
+    std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
+    if (!error) {
+        calls.steps.clear();
+        calls.expected = Bytes(404, 2);  // what the copy that the rename names holds: the old content
+        ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(44, 3), calls).error);
+        EXPECT_EQ(calls.steps, (std::vector<std::string>{"write", "truncate", "sync", "rename", "syncFolder",  // the copy
+                                                         "write", "truncate", "sync",  // the file itself
+                                                         "syncFolder"}));              // the copy gone
+        EXPECT_EQ(readBytes(d / "u.sig"), Bytes(44, 3));
+    }
+}
+
+TEST(ReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary)
+{
+    for (const char* step : {"write", "sync", "rename"}) {
+        TempDir d;
+        demo::writeFile(d / "t.sig", Bytes(404, 1));
+        RecordingCalls calls;
+        calls.failing = step;
+        calls.expected = Bytes(404, 2);
+        const auto error = replaceFile(d / "t.sig", calls.expected, calls).error;
+        ASSERT_TRUE(error) << step;
+        EXPECT_EQ(error->code, std::errc::io_error) << step;
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(404, 1)) << step;
+        EXPECT_TRUE(ourTemps(d.path()).empty()) << step;
+        EXPECT_EQ(calls.steps.back(), step) << "nothing follows a failed step";
+    }
+}
+
+// A killed in-place rewrite leaves a whole copy of the old content; the
+// next run puts it back before anything else, and says so.
+TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    std::error_code error;
+    std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
+    if (error)
+        GTEST_SKIP() << "no hard links here: " << error.message();
+    // What a kill between the in-place write and its truncation leaves.
+    demo::writeFile(oldCopyOf(d / "t.sig"), Bytes(404, 1));
+    Bytes torn(404, 1);
+    std::fill(torn.begin(), torn.begin() + 44, 9);
+    demo::writeFile(d / "u.sig", torn);
+
+    // The next run fails at once (a full disk, say): the old content is back regardless.
+    RecordingCalls calls;
+    calls.expected = Bytes(404, 1);
+    calls.failing = "rename";  // the copy this run would make
+    const ReplaceOutcome failed = replaceFile(d / "t.sig", Bytes(44, 3), calls);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(readBytes(d / "u.sig"), Bytes(404, 1));
+    ASSERT_EQ(failed.warnings.size(), 1u);
+    EXPECT_NE(failed.warnings.front().find("put back the old content of"), std::string::npos) << failed.warnings[0];
+    EXPECT_FALSE(std::filesystem::exists(oldCopyOf(d / "t.sig")));
+
+    const ReplaceOutcome done = replaceFile(d / "t.sig", Bytes(44, 3));
+    ASSERT_FALSE(done.error) << done.error->message();
+    EXPECT_TRUE(done.warnings.empty());
+    EXPECT_EQ(readBytes(d / "u.sig"), Bytes(44, 3));
+    EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no copy or temporary is left";
+}
+
+// A full disk while the file itself is written: the old content stays whole.
+TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
+{
+    for (const char* step : {"write", "truncate", "sync"}) {
+        TempDir d;
+        demo::writeFile(d / "t.sig", Bytes(404, 1));
+        std::error_code error;
+        std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
+        if (error)
+            GTEST_SKIP() << "no hard links here: " << error.message();
+        // Fails the step when it comes the second time: the first is the copy's.
+        struct SecondTimeFails : RecordingCalls {
+            std::error_code write(NativeFile f, std::uint64_t o, std::span<const std::uint8_t> b) override
+            {
+                return fails("write") ? std::make_error_code(std::errc::no_space_on_device) : RecordingCalls::write(f, o, b);
+            }
+            std::error_code truncate(NativeFile f, std::uint64_t size) override
+            {
+                return fails("truncate") ? std::make_error_code(std::errc::no_space_on_device)
+                                         : RecordingCalls::truncate(f, size);
+            }
+            std::error_code sync(NativeFile f) override
+            {
+                return fails("sync") ? std::make_error_code(std::errc::no_space_on_device) : RecordingCalls::sync(f);
+            }
+            bool fails(const std::string& name) { return name == which && ++seen[name] == 2; }
+            std::string which;
+            std::map<std::string, int> seen;
+        } calls;
+        calls.which = step;
+        calls.expected = Bytes(404, 1);
+        const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(500, 3), calls);
+        ASSERT_TRUE(outcome.error) << step;
+        EXPECT_EQ(outcome.error->code, std::errc::no_space_on_device) << step;
+        EXPECT_EQ(readBytes(d / "u.sig"), Bytes(404, 1)) << step;
+        EXPECT_FALSE(std::filesystem::exists(oldCopyOf(d / "t.sig"))) << step;
+    }
+}
+
+// The temporary's name cannot be guessed, but a file or a link planted at
+// it is never written or followed: another name is taken.
+TEST(ReplaceFileTest, APlantedTemporaryIsNeverUsed)
+{
+    TempDir d;
+    const auto planted = d / (std::string(kTempPrefix) + "0123456789abcdef");
+    const auto link = d / (std::string(kTempPrefix) + "fedcba9876543210");
+    demo::writeFile(planted, Bytes(8, 5));
+    demo::writeFile(d / "victim", Bytes(8, 6));
+    const bool links = testing::symlinksWork();
+    if (links)
+        std::filesystem::create_symlink(d / "victim", link);
+    struct Planted : ReplaceCalls {
+        std::vector<std::filesystem::path> names;
+        std::filesystem::path tempName(const std::filesystem::path& folder) override
+        {
+            if (names.empty())
+                return ReplaceCalls::tempName(folder);
+            auto name = names.front();
+            names.erase(names.begin());
+            return name;
+        }
+    } calls;
+    calls.names = {planted, link};
+#ifndef _WIN32
+    // A live run's: held, so that the cleanup leaves it.
+    const int held = ::open(planted.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+#endif
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2), calls).error);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
+    EXPECT_EQ(readBytes(d / "victim"), Bytes(8, 6));
+#ifndef _WIN32
+    EXPECT_EQ(readBytes(planted), Bytes(8, 5));
+    ::close(held);
+#endif
+}
+
+// Builds of one table at once all succeed, and readers never make them fail.
+TEST(ReplaceFileTest, ConcurrentRunsAllSucceed)
+{
+    TempDir d;
+    const auto set = demo::makeTables(3);
+    const TuningParameter& aero = *findParameter("aero");
+    demo::writeSamples(d.path(), set, aero);
+    std::atomic<int> failures{0};
+    std::atomic<bool> building{true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                if (const auto outcome = BuildAeroTable(d.path()); outcome.error) {
+                    ADD_FAILURE() << outcome.error->message();
+                    ++failures;
+                }
+        });
+    std::thread reader([&] {
+        while (building)
+            LookUpSetting(aero, set.code(aero, 1), d.path());
+    });
+    for (auto& t : threads)
+        t.join();
+    building = false;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(readBytes(d / "aero.sig"), set.of(aero));
+}
+
+#ifndef _WIN32
+TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user here";
+    TempDir d;
+    namespace fs = std::filesystem;
+    fs::create_directories(d / "shared");
+    fs::create_directories(d / "own");
+    fs::permissions(d / "shared", fs::perms(01777));
+    demo::writeFile(d / "victim", Bytes(8, 6));
+    struct Case {
+        const char* folder;
+        uid_t owner;  // of the link
+        bool followed;
+    };
+    // As the kernel's fs.protected_symlinks: in a sticky world-writable folder
+    // only a link of ours or of the folder's owner is followed.
+    const Case cases[] = {{"shared", 65534, false}, {"shared", 0, true}, {"own", 65534, true}};
+    for (const auto& c : cases) {
+        const auto link = d / c.folder / "aero.sig";
+        fs::remove(link);
+        fs::create_symlink(d / "victim", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+        demo::writeFile(d / "victim", Bytes(8, 6));
+        const ReplaceOutcome outcome = replaceFile(link, Bytes(4, 2));
+        EXPECT_EQ(!outcome.error, c.followed) << c.folder << " " << c.owner;
+        EXPECT_EQ(readBytes(d / "victim"), c.followed ? Bytes(4, 2) : Bytes(8, 6)) << c.folder << " " << c.owner;
+        if (!c.followed) {
+            EXPECT_EQ(outcome.error->code, std::errc::permission_denied);
+            EXPECT_NE(outcome.error->reason().find("another user"), std::string::npos) << outcome.error->reason();
+        }
+    }
+}
+
+// What a new file cannot carry stays on the old one: a user cannot give a
+// new file another's owner, so a file of another that we may write is written in place.
+TEST(ReplaceFileTest, AnotherUsersFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir d;
+    ::chmod(d.path().c_str(), 0777);
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    ::chmod((d / "t.sig").c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As nobody: the file is root's.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(replaceFile(d / "t.sig", Bytes(44, 3)).error ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(44, 3));
+}
+
+TEST(ReplaceFileTest, ExtendedAttributesStay)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    if (::setxattr((d / "t.sig").c_str(), "user.zelvaro.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
+    char value[16] = {};
+    ASSERT_EQ(::getxattr((d / "t.sig").c_str(), "user.zelvaro.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value, 4), "kept");
+}
+
+// Where the folder cannot be synced (we may write it but not read it), a
+// replacement that happened is a success, with a warning.
+TEST(ReplaceFileTest, WriteOnlyFolderPermission)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop reads";
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    std::filesystem::permissions(d.path(), std::filesystem::perms(0333));
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+    std::filesystem::permissions(d.path(), std::filesystem::perms(0700));
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
+    ASSERT_EQ(outcome.warnings.size(), 1u);
+    EXPECT_NE(outcome.warnings.front().find("could not sync the folder"), std::string::npos) << outcome.warnings[0];
+}
+
+// An old table of any size keeps its bytes beyond the entries, sparse as it
+// was, without being read whole (its memory is a benchmark figure).
+TEST(ReplaceFileTest, ALargeSparseTailIsKeptSparse)
+{
+    TempDir d;
+    const std::uint64_t size = 1ull << 30;
+    {
+        const int f = ::open((d / "t.sig").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(f, 0);
+        ASSERT_EQ(::ftruncate(f, static_cast<off_t>(size)), 0);
+        ASSERT_EQ(::pwrite(f, "tail", 4, static_cast<off_t>(size - 4)), 4);
+        ::close(f);
+    }
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(404, 2), systemReplaceCalls(), {.keepTail = true});
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    EXPECT_EQ(outcome.keptBytes, size - 404);
+    struct stat after {};
+    ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(after.st_size), size);
+    EXPECT_LT(after.st_blocks * 512, 16 << 20) << "the hole became data";
+    char end[4];
+    Bytes head(404);
+    const int f = ::open((d / "t.sig").c_str(), O_RDONLY);
+    ASSERT_EQ(::pread(f, end, 4, static_cast<off_t>(size - 4)), 4);
+    ASSERT_EQ(::pread(f, head.data(), head.size(), 0), 404);
+    ::close(f);
+    EXPECT_EQ(std::string(end, 4), "tail");
+    EXPECT_EQ(head, Bytes(404, 2));
+}
+#endif
+
+}  // namespace
+}  // namespace zelvaro

@@ -1,0 +1,93 @@
+#pragma once
+
+// What a replacement asks of its platform (replace_platform_posix.cpp or
+// replace_platform_windows.cpp, which CMake picks). replace_file.cpp builds
+// the whole-or-nothing steps from these; each returns what failed.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "tools/replace_file.h"
+
+namespace zelvaro::replace {
+
+// An open file, closed with its owner.
+class File {
+public:
+    File() = default;
+    explicit File(NativeFile h) : h_(h) {}
+    ~File() { close(); }
+    File(File&& other) noexcept : h_(std::exchange(other.h_, kNone)) {}
+    File& operator=(File&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            h_ = std::exchange(other.h_, kNone);
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return h_ != kNone; }
+    NativeFile get() const { return h_; }
+    // False when the system reports a failure (a late write error).
+    bool close();
+
+    static constexpr NativeFile kNone = -1;
+
+private:
+    NativeFile h_ = kNone;
+};
+
+// The file a name finally stands for, each symbolic link followed; a link
+// the kernel's fs.protected_symlinks rule would not follow is an error.
+std::optional<FileError> resolveLinks(const std::filesystem::path& target, std::filesystem::path& real);
+
+// What stands at a path, and what a replacement may do with it.
+struct Existing {
+    bool exists = false;
+    bool linkedElsewhere = false;  // more than one hard link: only an in-place write reaches them all
+    bool ownerKeepable = true;     // a new file could be given its owner and group
+    std::uint64_t size = 0;
+};
+// Fails for a folder, a special file, or a file we may not write.
+std::error_code inspect(const std::filesystem::path& path, Existing& existing);
+
+// An existing regular file, opened without following a link and without
+// waiting (a FIFO put there is refused, never blocks).
+std::error_code openForWriting(const std::filesystem::path& path, File& file);
+std::error_code openForReading(const std::filesystem::path& path, File& file, std::uint64_t& size);
+
+// A new temporary file of ours in `folder`, held so that no other run's
+// cleanup takes it; names that are taken (or being cleaned up) are passed by.
+std::error_code createTemp(const std::filesystem::path& folder, ReplaceCalls& calls, File& file,
+                           std::filesystem::path& path);
+// Temporaries left by runs that died.
+void removeDeadTemps(const std::filesystem::path& folder);
+// Whether a temporary must be closed before it can be renamed (Windows), or after (POSIX, where the lock guards it).
+bool closeBeforeRename();
+
+// Gives `temp` the owner, permission bits and extended attributes of `old`
+// (or a new file's mode when there is none). `keepable` is false when the
+// platform would drop one of them: then nothing of it is on `temp`'s account.
+std::error_code takeAttributes(const File& temp, const std::filesystem::path& old, const Existing& existing,
+                               bool& keepable);
+
+// Bytes from `offset` on, fewer at the end of the file.
+std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count);
+// The parts of [start, end) that hold data, in order; holes of a sparse file are left out where the system says.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file, std::uint64_t start, std::uint64_t end);
+
+// Removes a file's name.
+std::error_code removeName(const std::filesystem::path& path);
+// Whether `copy` is one a run of ours left: a regular file of this user.
+bool isOurs(const File& copy);
+
+}  // namespace zelvaro::replace

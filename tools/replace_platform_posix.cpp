@@ -1,0 +1,323 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/replace_platform.h"
+
+namespace zelvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int fd(NativeFile file)
+{
+    return static_cast<int>(file);
+}
+
+const char* orDot(const fs::path& folder)
+{
+    return folder.empty() ? "." : folder.c_str();
+}
+
+}  // namespace
+
+std::error_code ReplaceCalls::write(NativeFile file, std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return lastError();
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return {};
+}
+
+std::error_code ReplaceCalls::truncate(NativeFile file, std::uint64_t size)
+{
+    return ::ftruncate(fd(file), static_cast<off_t>(size)) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code ReplaceCalls::sync(NativeFile file)
+{
+    return ::fsync(fd(file)) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code ReplaceCalls::syncFolder(const fs::path& folder)
+{
+    replace::File dir(::open(orDot(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.isOpen())
+        return lastError();
+    // Some file systems cannot sync a folder; the rename has still happened.
+    if (::fsync(fd(dir.get())) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return lastError();
+    return {};
+}
+
+namespace replace {
+
+bool File::close()
+{
+    const bool ok = h_ == kNone || ::close(fd(h_)) == 0;
+    h_ = kNone;
+    return ok;
+}
+
+std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
+{
+    real = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(real.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return std::nullopt;  // not a link (or nothing there): inspect() says what it is
+        // fs.protected_symlinks: in a sticky folder that everybody may write, a
+        // link is followed only when it is ours or the folder owner's. Anyone may
+        // plant one there, pointing at a file of ours.
+        const fs::path folder = real.parent_path();
+        struct stat dir {};
+        if (::stat(orDot(folder), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+            link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+            return FileError{.path = target,
+                             .code = std::make_error_code(std::errc::permission_denied),
+                             .what = "a symbolic link that another user put in the shared folder " + pathText(folder) +
+                                     ": not followed, nothing written"};
+        std::error_code error;
+        const fs::path next = fs::read_symlink(real, error);
+        if (error)
+            return FileError{.path = target, .code = error};
+        real = next.is_absolute() ? next : folder / next;
+    }
+    return FileError{.path = target, .code = std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+}
+
+std::error_code inspect(const fs::path& path, Existing& existing)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? std::error_code() : lastError();
+    if (S_ISDIR(status.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(status.st_mode))
+        return FileErrc::not_regular_file;
+    existing.exists = true;
+    existing.size = static_cast<std::uint64_t>(status.st_size);
+    existing.linkedElsewhere = status.st_nlink > 1;
+    // The same test the kernel makes when the file is opened for writing.
+    if (::access(path.c_str(), W_OK) != 0)
+        return lastError();
+    // Only root gives a file away, and only a member of a group gives a file to it.
+    if (::geteuid() != 0) {
+        bool inGroup = status.st_gid == ::getegid();
+        gid_t groups[256];
+        const int count = ::getgroups(256, groups);
+        for (int i = 0; i < count && !inGroup; ++i)
+            inGroup = groups[i] == status.st_gid;
+        existing.ownerKeepable = status.st_uid == ::geteuid() && inGroup;
+    }
+    return {};
+}
+
+std::error_code openForWriting(const fs::path& path, File& file)
+{
+    // Not following a link (ours are resolved) and not waiting on a FIFO swapped in since.
+    file = File(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    if (!file.isOpen())
+        return errno == ELOOP ? FileErrc::not_regular_file : lastError();
+    struct stat status {};
+    if (::fstat(fd(file.get()), &status) != 0)
+        return lastError();
+    if (!S_ISREG(status.st_mode)) {
+        file.close();
+        return FileErrc::not_regular_file;
+    }
+    return {};
+}
+
+std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& size)
+{
+    file = File(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    if (!file.isOpen())
+        return errno == ELOOP ? FileErrc::not_regular_file : lastError();
+    struct stat status {};
+    if (::fstat(fd(file.get()), &status) != 0)
+        return lastError();
+    if (!S_ISREG(status.st_mode)) {
+        file.close();
+        return FileErrc::not_regular_file;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return {};
+}
+
+std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& file, fs::path& path)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = calls.tempName(folder);
+        file = File(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+        if (!file.isOpen()) {
+            if (errno == EEXIST)
+                continue;
+            return lastError();
+        }
+        // Another run's cleanup may hold the lock of the file we just made, or
+        // have taken and removed it before our lock: the name is not ours then.
+        if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return lastError();
+            file.close();
+            continue;
+        }
+        struct stat held {}, named{};
+        if (::fstat(fd(file.get()), &held) != 0)
+            return lastError();
+        if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            return {};
+        file.close();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+void removeDeadTemps(const fs::path& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(orDot(folder), error), end; !error && it != end; it.increment(error)) {
+        if (!pathText(it->path().filename()).starts_with(kTempPrefix))
+            continue;
+        // A live run holds a lock on its temporary file until it is renamed.
+        File temp(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (temp.isOpen() && ::flock(fd(temp.get()), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+    }
+}
+
+bool closeBeforeRename()
+{
+    return false;
+}
+
+namespace {
+
+// The extended attributes of `from` onto `to`; false where one cannot be set
+// (a security attribute as a user, say), so that the caller keeps the file instead.
+std::error_code copyAttributes(const fs::path& from, int to, bool& keepable)
+{
+    std::vector<char> names(1024);
+    ssize_t length;
+    while ((length = ::listxattr(from.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 4);
+    if (length < 0) {
+        if (errno == ENOTSUP)
+            return {};
+        keepable = false;  // they cannot even be read: only the file itself keeps them
+        return {};
+    }
+    std::vector<char> value(256);
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        ssize_t size;
+        while ((size = ::getxattr(from.c_str(), name, value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (size < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) {
+            if (errno == ENOTSUP && size >= 0)
+                continue;  // the folder's file system takes none; the old file's is the same one
+            keepable = false;
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::error_code takeAttributes(const File& temp, const fs::path& old, const Existing& existing, bool& keepable)
+{
+    keepable = true;
+    const int t = fd(temp.get());
+    mode_t mode;
+    if (existing.exists) {
+        struct stat status {};
+        if (::stat(old.c_str(), &status) != 0)
+            return lastError();
+        // Owner first: a change of owner clears the set-id bits that the mode then restores.
+        if (::fchown(t, status.st_uid, status.st_gid) != 0) {
+            if (errno != EPERM)
+                return lastError();
+            keepable = false;
+            return {};
+        }
+        if (const auto error = copyAttributes(old, t, keepable); error || !keepable)
+            return error;
+        mode = status.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    return ::fchmod(t, mode) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count)
+{
+    count = 0;
+    while (count < buffer.size()) {
+        const ssize_t n = ::pread(fd(file.get()), buffer.data() + count, buffer.size() - count,
+                                  static_cast<off_t>(offset + count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return lastError();
+        if (n == 0)
+            break;
+        count += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file, std::uint64_t start,
+                                                                std::uint64_t end)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    for (std::uint64_t at = start; at < end;) {
+        const off_t data = ::lseek(fd(file.get()), static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO)  // ENXIO: only a hole is left; otherwise the system cannot say
+                ranges.emplace_back(at, end);
+            break;
+        }
+        const off_t hole = ::lseek(fd(file.get()), data, SEEK_HOLE);
+        const auto stop = std::min<std::uint64_t>(end, hole < 0 ? end : static_cast<std::uint64_t>(hole));
+        if (static_cast<std::uint64_t>(data) >= stop)
+            break;
+        ranges.emplace_back(static_cast<std::uint64_t>(data), stop);
+        at = stop;
+    }
+    return ranges;
+}
+
+std::error_code removeName(const fs::path& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? std::error_code() : lastError();
+}
+
+bool isOurs(const File& copy)
+{
+    struct stat status {};
+    return ::fstat(fd(copy.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+}  // namespace replace
+
+}  // namespace zelvaro

@@ -1,0 +1,259 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "tools/replace_platform.h"
+
+namespace zelvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE handle(NativeFile file)
+{
+    return reinterpret_cast<HANDLE>(file);
+}
+
+std::error_code windowsError()
+{
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+bool isReparsePoint(const fs::path& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+OVERLAPPED at(std::uint64_t offset)
+{
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+// Opens an existing regular file; the handle shares everything, so that readers and other runs are never refused.
+std::error_code openExisting(const fs::path& path, DWORD access, replace::File& file)
+{
+    const HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const std::error_code error = windowsError();
+        std::error_code ignored;
+        if (fs::is_directory(path, ignored))
+            return std::make_error_code(std::errc::is_a_directory);
+        if (error.value() == ERROR_FILE_NOT_FOUND || error.value() == ERROR_PATH_NOT_FOUND)
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        return error;
+    }
+    file = replace::File(reinterpret_cast<NativeFile>(h));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        file.close();
+        return FileErrc::not_regular_file;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::error_code ReplaceCalls::write(NativeFile file, std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        OVERLAPPED position = at(offset);
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(handle(file), bytes.data(), chunk, &written, &position))
+            return windowsError();
+        bytes = bytes.subspan(written);
+        offset += written;
+    }
+    return {};
+}
+
+std::error_code ReplaceCalls::truncate(NativeFile file, std::uint64_t size)
+{
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(handle(file), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle(file)))
+        return windowsError();
+    return {};
+}
+
+std::error_code ReplaceCalls::sync(NativeFile file)
+{
+    return FlushFileBuffers(handle(file)) ? std::error_code() : windowsError();
+}
+
+std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
+{
+    // A reader or another run may hold the target open for a moment (and older
+    // readers without delete sharing refuse a replacement): try again, for a bounded time.
+    for (int attempt = 0;; ++attempt) {
+        // Write-through: the call returns once the new name is on disk.
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100)
+            return {static_cast<int>(error), std::system_category()};
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5 + attempt, 50)));
+    }
+}
+
+std::error_code ReplaceCalls::syncFolder(const fs::path&)
+{
+    return {};  // MOVEFILE_WRITE_THROUGH has done it
+}
+
+namespace replace {
+
+bool File::close()
+{
+    const bool ok = h_ == kNone || CloseHandle(handle(h_));
+    h_ = kNone;
+    return ok;
+}
+
+std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
+{
+    real = target;
+    if (isWindowsDeviceName(target.filename()))
+        return FileError{.path = target, .code = FileErrc::device_name};
+    // Anyone may make c:\zelvaro\ or a name in it a junction or link before
+    // the player: we write through none of them.
+    for (const auto& path : {target, target.parent_path()})
+        if (!path.empty() && isReparsePoint(path))
+            return FileError{.path = target,
+                             .code = std::make_error_code(std::errc::permission_denied),
+                             .what = pathText(path) + " is a link or junction (a reparse point): nothing written"};
+    return std::nullopt;
+}
+
+std::error_code inspect(const fs::path& path, Existing& existing)
+{
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return {};
+    if (error)
+        return error;
+    if (status.type() == fs::file_type::directory)
+        return std::make_error_code(std::errc::is_a_directory);
+    if (status.type() != fs::file_type::regular)
+        return FileErrc::not_regular_file;
+    existing.exists = true;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return std::make_error_code(std::errc::permission_denied);
+    // The C runtime's stat always counts one link on Windows; the handle knows.
+    File file;
+    if (const auto opened = openExisting(path, FILE_READ_ATTRIBUTES, file))
+        return opened;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle(file.get()), &information))
+        return windowsError();
+    existing.linkedElsewhere = information.nNumberOfLinks > 1;
+    existing.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    return {};
+}
+
+std::error_code openForWriting(const fs::path& path, File& file)
+{
+    return openExisting(path, GENERIC_WRITE, file);
+}
+
+std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& size)
+{
+    if (const auto error = openExisting(path, GENERIC_READ, file))
+        return error;
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(handle(file.get()), &length))
+        return windowsError();
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return {};
+}
+
+std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& file, fs::path& path)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = calls.tempName(folder);
+        // No delete sharing: while we hold it, a cleanup by another run cannot remove it.
+        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            file = File(reinterpret_cast<NativeFile>(h));
+            return {};
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return windowsError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+void removeDeadTemps(const fs::path& folder)
+{
+    // A temporary file that no live run holds open can be deleted; one a live
+    // run is writing is open without delete sharing, so deleting it fails.
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(L".") : folder, error), end; !error && it != end;
+         it.increment(error))
+        if (pathText(it->path().filename()).starts_with(kTempPrefix))
+            DeleteFileW(it->path().c_str());
+}
+
+bool closeBeforeRename()
+{
+    return true;  // Windows renames no file that is open without delete sharing
+}
+
+std::error_code takeAttributes(const File&, const fs::path&, const Existing&, bool& keepable)
+{
+    keepable = true;  // the new file takes the folder's inherited permissions, as the old one had
+    return {};
+}
+
+std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count)
+{
+    count = 0;
+    while (count < buffer.size()) {
+        DWORD got = 0;
+        OVERLAPPED position = at(offset + count);
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - count, 1u << 30));
+        if (!ReadFile(handle(file.get()), buffer.data() + count, chunk, &got, &position)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return windowsError();
+        }
+        if (got == 0)
+            break;
+        count += got;
+    }
+    return {};
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File&, std::uint64_t start, std::uint64_t end)
+{
+    if (start >= end)
+        return {};
+    return {{start, end}};
+}
+
+std::error_code removeName(const fs::path& path)
+{
+    if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+        return {};
+    return windowsError();
+}
+
+bool isOurs(const File&)
+{
+    return true;  // one user per profile folder: the copy lies beside a file this user may write
+}
+
+}  // namespace replace
+
+}  // namespace zelvaro
