@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli/printers.h"
+#include "cli/text_forms.h"
 #include "decoder/game_folder.h"
 
 namespace zelvaro::cli {
@@ -35,7 +36,7 @@ struct Shared {
 bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
 {
     if (read.error) {
-        s.err << "zelvaro-cli: " << read.error->message() << '\n';
+        s.err << "zelvaro-cli: " << printable(read.error->message()) << '\n';
         s.status = 1;
         s.printer.file(s.out, text, nullptr, &*read.error);
         return bool(s.out);
@@ -45,7 +46,7 @@ bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
         // A code a damaged table cannot say is worth a word, once a table.
         if (reading.rows[i].status == SettingStatus::notInShortTable && !s.reportedShort[i]) {
             s.reportedShort[i] = true;
-            s.err << "zelvaro-cli: table " << pathText(s.tables[i].path) << " is damaged: it "
+            s.err << "zelvaro-cli: table " << printable(pathText(s.tables[i].path)) << " is damaged: it "
                   << reading.rows[i].tableError->what << '\n';
             s.status = 1;
         }
@@ -157,9 +158,9 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
         auto& load = tables[p.index()];
         load = loadSignatureTable(p, options.tables);
         if (!load.warning.empty())
-            err << "zelvaro-cli: warning: " << load.warning << '\n';
+            err << "zelvaro-cli: warning: " << printable(load.warning) << '\n';
         if (load.error) {
-            err << "zelvaro-cli: table " << load.error->message() << '\n';
+            err << "zelvaro-cli: table " << printable(load.error->message()) << '\n';
             tableStatus = 1;
         }
     }
@@ -173,10 +174,10 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
             source.folder = std::make_unique<GameFolder>(path);
             const GameFolder& folder = *source.folder;
             for (const auto& special : folder.passedOver())
-                err << "zelvaro-cli: " << folder.textOf(special) << ": "
+                err << "zelvaro-cli: " << printable(folder.textOf(special)) << ": "
                     << make_error_code(FileErrc::not_regular_file).message() << ", passed over\n";
             if (!folder.error() && folder.names().empty())
-                err << "zelvaro-cli: " << pathText(path) << ": a folder with no .rp3 files\n";
+                err << "zelvaro-cli: " << printable(pathText(path)) << ": a folder with no .rp3 files\n";
         }
         sources.push_back(std::move(source));
     }
@@ -211,28 +212,30 @@ int runTables(const TableFolders& tables, std::ostream& out)
         const TableLoad load = loadSignatureTable(p, tables);
         out << p.tableFile << ": ";
         if (load.error && load.error->code == std::errc::no_such_file_or_directory) {
-            out << "missing (" << (tables.folders.size() > 1 ? load.error->what : load.error->message()) << ")";
+            out << "missing (" << printable(tables.folders.size() > 1 ? load.error->what : load.error->message())
+                << ")";
             status = 1;
         } else if (load.error) {
-            out << "cannot be read (" << load.error->message() << ")";
+            out << "cannot be read (" << printable(load.error->message()) << ")";
             status = 1;
         } else {
-            out << pathText(load.path) << ", " << load.table.entryCount() << " of " << p.entryCount << " entries";
+            out << printable(pathText(load.path)) << ", " << load.table.entryCount() << " of " << p.entryCount
+                << " entries";
             if (load.table.entryCount() < p.entryCount) {
                 out << " (damaged: too short)";
                 status = 1;
             }
         }
         if (!load.warning.empty())
-            out << "; " << load.warning;
+            out << "; " << printable(load.warning);
         out << '\n';
     }
     out << "Searched, first first:";
     for (const auto& folder : tables.folders)
-        out << ' ' << pathText(folder);
+        out << ' ' << printable(pathText(folder));
     out << '\n';
     if (!tables.playerFolder.empty())
-        out << "Put tables in " << pathText(tables.playerFolder) << '\n';
+        out << "Put tables in " << printable(pathText(tables.playerFolder)) << '\n';
     return status;
 }
 

@@ -50,7 +50,12 @@ int run(int argc, char** argv, std::ostream& stdOut)
         ->add_option("--jobs", decode.jobs,
                      "Threads that read a folder's files (default: one per core; at most 8 are used). "
                      "The output is the same for any number")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return value.find_first_not_of('0') == std::string::npos ? std::string("--jobs must be at least 1")
+                                                                         : std::string();
+            },
+            "N >= 1"));
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
 
     auto* tablesCommand = app.add_subcommand("tables", "Say where each table was found and how many entries it holds");
@@ -60,11 +65,11 @@ int run(int argc, char** argv, std::ostream& stdOut)
     auto* build = app.add_subcommand("build-table", "Build a signature table from sample game files 01.rp3 ...");
     build->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
     build->add_option("SAMPLE_DIR", folder, "Folder of the samples")->required();
-    build->add_option("--out", out, "Table to write (default: SAMPLE_DIR/PARAMETER.sig)");
+    build->add_option("--out", out, "Table to write (default: SAMPLE_DIR/PARAMETER.sig; - for standard output)");
     auto* dump = app.add_subcommand("dump-table", "Print a signature table, one line per byte");
     dump->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
     dump->add_option("TABLE", table, "The .sig file")->required();
-    dump->add_option("--out", out, "Text file to write (default: standard output)");
+    dump->add_option("--out", out, "Text file to write (default, or -: standard output)");
 
     try {
         // CLI11 takes the arguments last first.

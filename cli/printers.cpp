@@ -11,50 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/text_forms.h"
+
 namespace zelvaro::cli {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool isValidUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size())
-            return false;
-        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next >> 6) != 0x2)
-                return false;
-            point = point << 6 | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
-        constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
-            return false;
-        i += static_cast<std::size_t>(length);
-    }
-    return true;
-}
-
-std::string base64(std::string_view bytes)
-{
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k)
-            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
-    }
-    return text;
-}
 
 std::string jsonText(const Json& j)
 {
@@ -67,15 +30,16 @@ class TextPrinter final : public Printer {
 public:
     void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
     {
-        out << file << '\n';
+        // A terminal reads this: names as ls shows them, never raw control characters.
+        out << printable(file) << '\n';
         if (error) {
-            out << "  error: " << error->reason() << '\n';
+            out << "  error: " << printable(error->reason()) << '\n';
             return;
         }
         for (const auto& p : kTuningParameters) {
             const auto& row = reading->rows[p.index()];
             out << "  " << std::left << std::setw(16) << p.caption << ' '
-                << (row.value ? formatSetting(*row.value) : describeMissing(p, row)) << '\n';
+                << (row.value ? formatSetting(*row.value) : printable(describeMissing(p, row))) << '\n';
         }
     }
 };
@@ -161,12 +125,14 @@ private:
 };
 
 // RFC 4180, for spreadsheets: a header row of the keys, one row per file with
-// its seven values (empty where there is none), then the reasons.
+// its name (and, for a name that is not UTF-8, its bytes in base64), its seven
+// values (empty where there is none), then the reasons. Every text is valid
+// UTF-8, and one that a spreadsheet would take for a formula is quoted as text.
 class CsvPrinter final : public Printer {
 public:
     void header(std::ostream& out) override
     {
-        out << "file";
+        out << "file,file_bytes";
         for (const auto& p : kTuningParameters)
             out << ',' << p.key;
         for (const auto& p : kTuningParameters)
@@ -177,6 +143,9 @@ public:
     void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
     {
         field(out, file);
+        out << ',';
+        if (!isValidUtf8(file))
+            out << base64(file);
         for (const auto& p : kTuningParameters) {
             out << ',';
             if (reading && reading->rows[p.index()].value)
@@ -194,9 +163,13 @@ public:
     }
 
 private:
-    static void field(std::ostream& out, std::string_view text)
+    static void field(std::ostream& out, std::string_view raw)
     {
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        std::string text = isValidUtf8(raw) ? std::string(raw) : validUtf8(raw);
+        // A cell that begins so is a formula to a spreadsheet: "'" makes it text.
+        if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+            text.insert(text.begin(), '\'');
+        if (text.find_first_of(",\"\r\n") == std::string::npos) {
             out << text;
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <system_error>
@@ -17,6 +18,10 @@ struct StreamWrite {
 // the UTF-8 as wide text instead, so that every letter shows in any code
 // page; piped or redirected output stays UTF-8 bytes.
 StreamWrite writeStandardStream(int fd, std::span<const char> bytes);
+
+// Whether `path` names this process's own standard output ("-", or on POSIX
+// /dev/stdout, /proc/self/fd/1 or any other name of the same open file).
+bool namesStandardOutput(const std::filesystem::path& path);
 
 // UTF-8 as UTF-16 for a console: `pending` holds the bytes of a character
 // cut off at the end of the last call, and keeps those of this one; bytes

@@ -62,4 +62,9 @@ StreamWrite writeStandardStream(int fd, std::span<const char> bytes)
     return {static_cast<std::size_t>(n), {}};
 }
 
+bool namesStandardOutput(const std::filesystem::path& path)
+{
+    return path == L"-";
+}
+
 }  // namespace zelvaro::cli

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/standard_stream.h"
+#include "cli/text_forms.h"
 #include "decoder/file_io.h"
 #include "decoder/found_name.h"
 #include "tools/table_tools.h"
@@ -12,14 +14,14 @@ namespace {
 
 int fail(std::ostream& err, const FileError& error)
 {
-    err << "zelvaro-cli: " << error.message() << '\n';
+    err << "zelvaro-cli: " << printable(error.message()) << '\n';
     return 1;
 }
 
 void warn(std::ostream& err, const ToolOutcome& outcome)
 {
     for (const auto& warning : outcome.warnings)
-        err << "zelvaro-cli: warning: " << warning << '\n';
+        err << "zelvaro-cli: warning: " << printable(warning) << '\n';
 }
 
 }  // namespace
@@ -27,13 +29,20 @@ void warn(std::ostream& err, const ToolOutcome& outcome)
 int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
                   const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
 {
+    if (out && namesStandardOutput(*out)) {
+        std::vector<std::uint8_t> bytes;
+        if (auto error = readSamples(parameter, sampleFolder, bytes))
+            return fail(stdErr, *error);
+        stdOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return 0;  // whether it could be written is the caller's to check
+    }
     // A table there named "ENGINE.SIG" is replaced, not joined by a second one.
     const auto table = out ? *out : findInFolder(sampleFolder, parameter.tableFile).path;
     const ToolOutcome outcome = buildTable(parameter, sampleFolder, table);
     warn(stdErr, outcome);
     if (outcome.error)
         return fail(stdErr, *outcome.error);
-    stdOut << "wrote " << pathText(outcome.written) << ": " << parameter.entryCount << " entries, "
+    stdOut << "wrote " << printable(pathText(outcome.written)) << ": " << parameter.entryCount << " entries, "
            << parameter.tableBytes() << " bytes";
     if (outcome.keptBytes > 0)
         stdOut << ", and kept the " << outcome.keptBytes << " bytes beyond them";
@@ -44,7 +53,7 @@ int runBuildTable(const TuningParameter& parameter, const std::filesystem::path&
 int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& table,
                  const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
 {
-    if (out) {
+    if (out && !namesStandardOutput(*out)) {
         const ToolOutcome outcome = dumpTable(parameter, table, *out);
         warn(stdErr, outcome);
         return outcome.error ? fail(stdErr, *outcome.error) : 0;

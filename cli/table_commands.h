@@ -9,11 +9,13 @@
 namespace zelvaro::cli {
 
 // Builds the parameter's table from the samples in `sampleFolder`; the table
-// goes to `out`, or to "<sampleFolder>/<key>.sig". Returns the exit status.
+// goes to `out` ("-" or a name of standard output: there), or to
+// "<sampleFolder>/<key>.sig". Returns the exit status.
 int runBuildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
                   const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr);
 
-// Writes the dump text of `table` to `out`, or to standard output. Returns the exit status.
+// Writes the dump text of `table` to `out`, or to standard output (also for
+// "-" and names of it). Returns the exit status.
 int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& table,
                  const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr);
 

@@ -2,10 +2,12 @@
 
 #include <iostream>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/text_forms.h"
 #include "decoder/file_io.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
@@ -168,7 +170,8 @@ TEST_F(CliDecodeTest, NamesThatAreNotUtf8StayExact)
     EXPECT_EQ(jsonLines(decode({"--json", (games / "Baseline.rp3").string()}).out).at(0).count("file_bytes"), 0u);
 
     const auto text = decode({(games / name).string()});
-    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), (games / name).string()) << "text output has the raw bytes";
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), (games / "bad\\377name.rp3").string())
+        << "text output escapes the byte, as ls does";
 }
 
 TEST_F(CliDecodeTest, WriteErrorsAreReported)
@@ -240,7 +243,7 @@ TEST_F(CliDecodeTest, CsvOpensAsAColumnPerSetting)
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const auto records = readCsv(run.out);
 
-    std::vector<std::string> header{"file"};
+    std::vector<std::string> header{"file", "file_bytes"};
     for (const auto& p : kTuningParameters)
         header.emplace_back(p.key);
     for (const auto& p : kTuningParameters)
@@ -257,14 +260,15 @@ TEST_F(CliDecodeTest, CsvOpensAsAColumnPerSetting)
     // Written by hand from the demo files' settings: Monza -38 12 6 2 -100 100 -60, Damaged 22 - -6 - 14 50 -.
     const std::vector<std::string> monza{"-38", "12", "6", "2", "-100", "", "-60"};
     const auto& m = byFile.at((games / "Monza qualifying.rp3").string());
-    EXPECT_EQ(std::vector<std::string>(m.begin() + 1, m.begin() + 8), monza);
-    EXPECT_EQ(m[13], "not found in aero.sig, which holds 25 of 101 entries");
+    EXPECT_EQ(m[1], "") << "an ordinary name has no bytes column";
+    EXPECT_EQ(std::vector<std::string>(m.begin() + 2, m.begin() + 9), monza);
+    EXPECT_EQ(m[14], "not found in aero.sig, which holds 25 of 101 entries");
     for (const char* name : {"Damaged save.rp3", "Spa, wet.rp3"}) {
         const auto& d = byFile.at((games / name).string());
-        EXPECT_EQ(std::vector<std::string>(d.begin() + 1, d.begin() + 8),
+        EXPECT_EQ(std::vector<std::string>(d.begin() + 2, d.begin() + 9),
                   (std::vector<std::string>{"22", "", "-6", "", "14", "", ""}))
             << name;
-        EXPECT_EQ(d[9], "not found in brakes.sig") << name;
+        EXPECT_EQ(d[10], "not found in brakes.sig") << name;
     }
 #ifndef _WIN32
     EXPECT_TRUE(byFile.count((games / "The \"best\" lap.rp3").string()));
@@ -274,6 +278,91 @@ TEST_F(CliDecodeTest, CsvOpensAsAColumnPerSetting)
     EXPECT_EQ(std::vector<std::string>(missing.begin() + 1, missing.end() - 1),
               std::vector<std::string>(header.size() - 2));
 }
+
+#ifndef _WIN32
+// Names with every kind of character that needs care, in each format, read
+// back as their readers would: a terminal sees no control character, JSON
+// parses and gives the exact name, CSV keeps one record per file, valid
+// UTF-8, with formula-like names quoted as text.
+TEST_F(CliDecodeTest, NamesOfEveryKindInEachFormat)
+{
+    struct Name {
+        std::string name;
+        std::string shown;  // in text output and messages
+        std::string cell;   // CSV's file cell
+    };
+    const std::vector<Name> names{
+        {"tab\there.rp3", "tab\\there.rp3", "tab\there.rp3"},
+        {"new\nline.rp3", "new\\nline.rp3", "new\nline.rp3"},
+        {"cr\rx.rp3", "cr\\rx.rp3", "cr\rx.rp3"},
+        {"esc\x1b[31mred.rp3", "esc\\033[31mred.rp3", "esc\x1b[31mred.rp3"},
+        {"csi\xc2\x9bx.rp3", "csi\\302\\233x.rp3", "csi\xc2\x9bx.rp3"},
+        {"del\x7f.rp3", "del\\177.rp3", "del\x7f.rp3"},
+        {"back\\slash.rp3", "back\\\\slash.rp3", "back\\slash.rp3"},
+        {"quote\"d, comma.rp3", "quote\"d, comma.rp3", "quote\"d, comma.rp3"},
+        {"caf\xe9.rp3", "caf\\351.rp3", "caf\xef\xbf\xbd.rp3"},
+        {"\xc0\xafoverlong.rp3", "\\300\\257overlong.rp3", "\xef\xbf\xbd\xef\xbf\xbdoverlong.rp3"},
+        {"Łódź.rp3", "Łódź.rp3", "Łódź.rp3"},
+    };
+    const std::vector<Name> formulas{
+        {"=SUM(A1).rp3", "=SUM(A1).rp3", "'=SUM(A1).rp3"},
+        {"+1.rp3", "+1.rp3", "'+1.rp3"},
+        {"-38.rp3", "-38.rp3", "'-38.rp3"},
+        {"@cmd.rp3", "@cmd.rp3", "'@cmd.rp3"},
+    };
+    TempDir odd;
+    for (const auto& n : names)
+        std::filesystem::copy_file(games / "Monza qualifying.rp3", odd / n.name);
+    TempDir spreadsheet;  // bare names, so that the cell begins with the name
+    for (const auto& n : formulas)
+        std::filesystem::copy_file(games / "Monza qualifying.rp3", spreadsheet / n.name);
+
+    const auto text = decode({odd.path().string()});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    const std::string lines = "\n" + text.out;
+    for (const auto& n : names)
+        EXPECT_NE(lines.find("\n" + (odd.path().string() + "/" + n.shown) + "\n  Engine tuning"), std::string::npos)
+            << n.shown << "\n"
+            << text.out.substr(0, 400);
+    for (char c : text.out)
+        EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) << int(c);
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 8 * static_cast<long>(names.size()))
+        << "no name forges a line";
+    // Messages name files the same way.
+    const auto missing = decode({(odd / "gone\x1b]0;x\a.rp3").string()});
+    EXPECT_NE(missing.err.find("gone\\033]0;x\\a.rp3: No such file or directory"), std::string::npos) << missing.err;
+
+    std::set<std::string> exact;
+    for (const auto& line : jsonLines(decode({"--json", odd.path().string()}).out))
+        exact.insert(line.contains("file_bytes") ? fromBase64(line["file_bytes"]) : line["file"].get<std::string>());
+    for (const auto& n : names)
+        EXPECT_TRUE(exact.count((odd / n.name).string())) << n.shown;
+
+    const auto csvCells = [](const testing::ProgramRun& run) {
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(cli::isValidUtf8(run.out));
+        std::map<std::string, std::string> bytesOf;  // file cell -> file_bytes cell
+        const auto records = readCsv(run.out);
+        for (std::size_t r = 1; r < records.size(); ++r)
+            bytesOf[records[r].at(0)] = records[r].at(1);
+        return bytesOf;
+    };
+    const auto prefix = odd.path().string() + "/";
+    auto cells = csvCells(decode({"--format", "csv", odd.path().string()}));
+    EXPECT_EQ(cells.size(), names.size());
+    for (const auto& n : names) {
+        ASSERT_TRUE(cells.count(prefix + n.cell)) << n.shown;
+        EXPECT_EQ(fromBase64(cells[prefix + n.cell]), cli::isValidUtf8(n.name) ? "" : prefix + n.name) << n.shown;
+    }
+    // Named bare, so that the cell begins with the name.
+    std::vector<std::string> args{"decode", "--format", "csv", "--tables", tables.path().string(), "--"};
+    for (const auto& n : formulas)
+        args.push_back(n.name);
+    cells = csvCells(runProgram(kCli, args, spreadsheet.path()));
+    for (const auto& n : formulas)
+        EXPECT_TRUE(cells.count(n.cell)) << n.cell;
+}
+#endif
 
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
 {
@@ -428,6 +517,10 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"--help"}, 0, "decode"},
         {{"decode", "--help"}, 0, "--tables"},
         {{"--version"}, 0, "zelvaro-cli " ZELVARO_VERSION},
+        {{"decode", "--jobs", "0", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", "000", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--json", "--format", "csv", "x.rp3"}, 2, "excludes"},
+        {{"decode", "--format", "xml", "x.rp3"}, 2, "xml"},
     };
     for (const auto& c : cases) {
         const auto run = runProgram(kCli, c.args);

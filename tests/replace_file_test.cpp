@@ -215,9 +215,10 @@ TEST(ReplaceFileTest, EachSyncComesBeforeTheStepThatReliesOnIt)
         calls.steps.clear();
         calls.expected = Bytes(404, 2);  // what the copy that the rename names holds: the old content
         ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(44, 3), calls).error);
-        EXPECT_EQ(calls.steps, (std::vector<std::string>{"write", "truncate", "sync", "rename", "syncFolder",  // the copy
-                                                         "write", "truncate", "sync",  // the file itself
-                                                         "syncFolder"}));              // the copy gone
+        EXPECT_EQ(calls.steps,
+                  (std::vector<std::string>{"write", "truncate", "sync", "rename", "syncFolder",  // the copy
+                                            "write", "truncate", "sync",                          // the file itself
+                                            "syncFolder"}));                                      // the copy gone
         EXPECT_EQ(readBytes(d / "u.sig"), Bytes(44, 3));
     }
 }
@@ -287,7 +288,8 @@ TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
         struct SecondTimeFails : RecordingCalls {
             std::error_code write(NativeFile f, std::uint64_t o, std::span<const std::uint8_t> b) override
             {
-                return fails("write") ? std::make_error_code(std::errc::no_space_on_device) : RecordingCalls::write(f, o, b);
+                return fails("write") ? std::make_error_code(std::errc::no_space_on_device)
+                                      : RecordingCalls::write(f, o, b);
             }
             std::error_code truncate(NativeFile f, std::uint64_t size) override
             {

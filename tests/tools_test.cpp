@@ -2,6 +2,10 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "decoder/signature_table.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
@@ -262,6 +266,39 @@ TEST(CliTableTest, BuildThenDumpAnyParameter)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("12.rp3"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(d / "e.sig"));
+}
+
+// "-", and any name of the process's own standard output, is standard
+// output; any other FIFO or device is not a file to replace.
+TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
+{
+    const auto set = demo::makeTables(5);
+    TempDir d;
+    demo::writeSamples(d.path(), set, aero);
+    const auto built = testing::runProgram(kCli, {"build-table", "aero", d.path().string(), "--out", "-"});
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(Bytes(built.out.begin(), built.out.end()), set.of(aero));
+    EXPECT_FALSE(std::filesystem::exists(d / "aero.sig"));
+    demo::writeFile(d / "aero.sig", set.of(aero));
+    const std::string dumped = *formatTableDump(aero, set.of(aero));
+    std::vector<std::string> names{"-"};
+#ifndef _WIN32
+    // The test reads standard output through a pipe: these name that pipe.
+    names.insert(names.end(), {"/dev/stdout", "/proc/self/fd/1"});
+#endif
+    for (const auto& out : names) {
+        const auto run = testing::runProgram(kCli, {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
+        EXPECT_EQ(run.exitCode, 0) << out << ": " << run.err;
+        EXPECT_EQ(run.out, dumped) << out;
+    }
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+    for (const auto& out : {(d / "fifo").string(), std::string("/dev/null")}) {
+        const auto run = testing::runProgram(kCli, {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
+        EXPECT_EQ(run.exitCode, 1) << out;
+        EXPECT_EQ(run.err, "zelvaro-cli: " + out + ": not a regular file\n") << out;
+    }
+#endif
 }
 
 TEST(CliTableTest, UsageErrors)

@@ -83,7 +83,8 @@ std::error_code takeAttributes(const File& temp, const std::filesystem::path& ol
 // Bytes from `offset` on, fewer at the end of the file.
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count);
 // The parts of [start, end) that hold data, in order; holes of a sparse file are left out where the system says.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file, std::uint64_t start, std::uint64_t end);
+std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file, std::uint64_t start,
+                                                                std::uint64_t end);
 
 // Removes a file's name.
 std::error_code removeName(const std::filesystem::path& path);

@@ -181,7 +181,8 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
             file.close();
             continue;
         }
-        struct stat held {}, named{};
+        struct stat held {
+        }, named{};
         if (::fstat(fd(file.get()), &held) != 0)
             return lastError();
         if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
@@ -273,8 +274,8 @@ std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::
 {
     count = 0;
     while (count < buffer.size()) {
-        const ssize_t n = ::pread(fd(file.get()), buffer.data() + count, buffer.size() - count,
-                                  static_cast<off_t>(offset + count));
+        const ssize_t n =
+            ::pread(fd(file.get()), buffer.data() + count, buffer.size() - count, static_cast<off_t>(offset + count));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -39,13 +39,12 @@ ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::u
 
 }  // namespace
 
-ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
-                       const std::filesystem::path& tableFile)
+std::optional<FileError> readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                                     std::vector<std::uint8_t>& table)
 {
     if (auto error = requireFolder(sampleFolder))
-        return {.error = std::move(error)};
-
-    std::vector<std::uint8_t> table(parameter.tableBytes());
+        return error;
+    table.assign(parameter.tableBytes(), 0);
     for (int k = 1; k <= parameter.entryCount; ++k) {
         auto sample = joinInFolder(sampleFolder, sampleFileName(k));
         const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
@@ -58,19 +57,26 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
             }
         }
         if (read.error)
-            return {.error = FileError{.path = sample,
-                                       .code = read.error,
-                                       .what = "cannot read sample: " + read.error.message()}};
+            return FileError{.path = sample, .code = read.error, .what = "cannot read sample: " + read.error.message()};
         if (read.count < entry.size()) {
             std::error_code ignored;
             const auto size = std::filesystem::file_size(sample, ignored);
-            return {.error = FileError{.path = sample,
-                                       .code = FileErrc::too_short,
-                                       .what = "sample is " + std::to_string(size) + " bytes, too short to hold its " +
-                                               std::string(parameter.key) + " code at offset " +
-                                               std::to_string(parameter.codeOffset)}};
+            return FileError{.path = sample,
+                             .code = FileErrc::too_short,
+                             .what = "sample is " + std::to_string(size) + " bytes, too short to hold its " +
+                                     std::string(parameter.key) + " code at offset " +
+                                     std::to_string(parameter.codeOffset)};
         }
     }
+    return std::nullopt;
+}
+
+ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                       const std::filesystem::path& tableFile)
+{
+    std::vector<std::uint8_t> table;
+    if (auto error = readSamples(parameter, sampleFolder, table))
+        return {.error = std::move(error)};
 
     // An older, longer table's bytes beyond the entries stay, copied in bounded blocks.
     return writeWhole(tableFile, table, {.keepTail = true});

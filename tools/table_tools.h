@@ -29,6 +29,11 @@ struct ToolOutcome {
     std::vector<std::string> warnings{};  // done, with something worth telling (see replaceFile)
 };
 
+// The parameter's table made of the codes of the samples in `sampleFolder`
+// (entryCount * 4 bytes), or the sample it failed on.
+std::optional<FileError> readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
+                                     std::vector<std::uint8_t>& table);
+
 // Reads the parameter's code from every sample in `sampleFolder` and writes
 // them in order as the table `tableFile`. Every sample is read before the table
 // is touched, and the table is replaced whole, so after any failure it is as it
