@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "decoder/program.h"
 #include "decoder/table_folders.h"
 #include "window/form1.h"
 #include "window/icon.h"
@@ -42,10 +43,11 @@ int main(int argc, char** argv)
     form.show();
     // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened
     // once the window is up, so that a message about it has a window to sit on.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        const QString file = arguments.at(1);
-        QTimer::singleShot(0, &form, [&form, file] { form.openGameFile(toFsPath(file)); });
+    // The argument's own bytes (wide on Windows): a name need not be valid UTF-8.
+    const std::vector<std::string> arguments = zelvaro::programArguments(argc, argv);
+    if (!arguments.empty()) {
+        const auto file = zelvaro::pathFromUtf8(arguments.front());
+        QTimer::singleShot(0, &form, [&form, file] { form.openGameFile(file); });
     }
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,14 +43,41 @@ std::error_code isDirectory()
 
 #ifdef _WIN32
 
-// Windows' C runtime refuses a folder with EACCES; say what it is.
+// Why CreateFileW failed, as the C runtime's codes say it; a folder is refused
+// as "access denied": say what it is.
 std::error_code openError(const std::filesystem::path& path)
 {
-    const std::error_code error = lastError();
+    const DWORD error = GetLastError();
     std::error_code ignored;
-    if (error == std::errc::permission_denied && std::filesystem::is_directory(path, ignored))
-        return isDirectory();
-    return error;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+        if (std::filesystem::is_directory(path, ignored))
+            return isDirectory();
+        return std::make_error_code(std::errc::permission_denied);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return std::make_error_code(std::errc::permission_denied);
+    default:
+        return {static_cast<int>(error), std::system_category()};
+    }
+}
+
+// Opened with every kind of sharing, delete included, so that a reader never
+// makes a replacement of the file fail.
+int openShared(const std::filesystem::path& path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        CloseHandle(h);
+    return fd;
 }
 
 ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
@@ -141,8 +169,7 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
 #ifdef _WIN32
     if (isWindowsDeviceName(path.filename()))
         return {0, FileErrc::device_name};
-    errno = 0;
-    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    const int fd = openShared(path);
     if (fd < 0)
         return {0, openError(path)};
     const ReadResult result = readOpen(fd, offset, buffer);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "decoder/game_file.h"
 #include "window/folder_icons.h"
 #include "window/paths.h"
 
@@ -47,13 +48,13 @@ DirectoryList::DirectoryList(QWidget* parent)
     setAccessibleName(tr("Folders"));
     setAccessibleDescription(tr("The folder shown, the folders above it and the folders in it"));
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { open(item->data(kPathRole).toString()); });
+            [this](QListWidgetItem* item) { open(fromNativeName(item->data(kPathRole))); });
 }
 
-void DirectoryList::open(const QString& target)
+void DirectoryList::open(const std::filesystem::path& target)
 {
     if (const std::error_code error = setPath(target))
-        emit cannotOpen(target, QString::fromStdString(error.message()));
+        emit cannotOpen(fromFsPath(target), QString::fromStdString(error.message()));
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event)
@@ -63,12 +64,12 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Right:
         case Qt::Key_Space:
             if (const QListWidgetItem* item = currentItem())
-                open(item->data(kPathRole).toString());
+                open(fromNativeName(item->data(kPathRole)));
             return;
         case Qt::Key_Left:
         case Qt::Key_Backspace:
-            if (QDir up(path_); up.cdUp())
-                open(up.absolutePath());
+            if (nativePath_.has_relative_path())
+                open(nativePath_.parent_path());
             return;
         default:
             break;
@@ -79,48 +80,62 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
 
 std::error_code DirectoryList::setPath(const QString& dir)
 {
-    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    return setPath(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())));
+}
+
+std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
+{
+    // Made absolute and clean by path operations on the system's own names,
+    // which need not be valid UTF-8.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(dir, error).lexically_normal();
+    if (error)
+        return error;
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();  // "a/b/" is "a/b"
     // Hidden folders stay hidden, but inside one (a wine prefix's
     // ~/.wine/drive_c/users/...) the player is walking them on purpose.
-    const QStringList parts = path.split('/');
-    const bool showHidden =
-        std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.startsWith('.'); });
-    QStringList subdirs;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(toFsPath(path), error), end; !error && it != end; it.increment(error)) {
+    bool showHidden = false;
+    for (const auto& part : path.relative_path())
+        showHidden = showHidden || (!part.empty() && part.native().front() == '.');
+    std::vector<std::filesystem::path> subdirs;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         std::error_code ignored;
-        const QString name = fromFsPath(it->path().filename());
-        if ((showHidden || !name.startsWith('.')) && it->is_directory(ignored))
-            subdirs << name;
+        const auto name = it->path().filename();
+        if ((showHidden || name.native().front() != '.') && it->is_directory(ignored))
+            subdirs.push_back(name);
     }
     if (error)
         return error;
-    sortByName(subdirs);
+    std::sort(subdirs.begin(), subdirs.end(),
+              [](const auto& a, const auto& b) { return zelvaro::gameFileNameLess(a, b); });
 
-    QStringList chain;  // the root, ... the parent, the path
-    for (QDir up(path);;) {
-        chain.prepend(up.absolutePath());
-        if (up.isRoot() || !up.cdUp())
+    std::vector<std::filesystem::path> chain;  // the root, ... the parent, the path
+    for (auto up = path;; up = up.parent_path()) {
+        chain.insert(chain.begin(), up);
+        if (!up.has_relative_path())
             break;
     }
 
     clear();
-    const auto add = [this](const QIcon& icon, const QString& name, const QString& target, int depth) {
+    const auto add = [this](const QIcon& icon, const QString& name, const std::filesystem::path& target, int depth) {
         auto* item = new QListWidgetItem(icon, name, this);
-        item->setData(kPathRole, target);
+        item->setData(kPathRole, nativeName(target));
         item->setData(kDepthRole, depth);
-        item->setToolTip(QDir::toNativeSeparators(target));
+        item->setToolTip(QDir::toNativeSeparators(fromFsPath(target)));
         return item;
     };
     int depth = 0;
     QListWidgetItem* current = nullptr;
-    for (const QString& p : chain)
-        current = add(openIcon_, QDir(p).isRoot() ? QDir::toNativeSeparators(p) : QDir(p).dirName(), p, depth++);
-    const QDir qdir(path);
-    for (const QString& sub : subdirs)
-        add(closedIcon_, sub, qdir.filePath(sub), depth);
+    for (const auto& p : chain)
+        current =
+            add(openIcon_, p.has_relative_path() ? fromFsPath(p.filename()) : QDir::toNativeSeparators(fromFsPath(p)),
+                p, depth++);
+    for (const auto& sub : subdirs)
+        add(closedIcon_, fromFsPath(sub), path / sub, depth);
     setCurrentItem(current);
-    path_ = path;
+    nativePath_ = path;
+    path_ = QDir::fromNativeSeparators(fromFsPath(path));
     emit pathChanged();
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <filesystem>
 #include <system_error>
 
 // Shows a directory as its ancestors, then itself, then its subdirectories,
@@ -13,9 +14,12 @@ class DirectoryList : public QListWidget {
 public:
     explicit DirectoryList(QWidget* parent = nullptr);
 
+    // The folder shown, as shown ("/" separators) and as the system names it.
     QString path() const { return path_; }
+    const std::filesystem::path& nativePath() const { return nativePath_; }
     // Shows `dir` and announces the change; when it cannot be listed, nothing
     // changes and the reason is returned.
+    std::error_code setPath(const std::filesystem::path& dir);
     std::error_code setPath(const QString& dir);
 
     // The depth of a row's indent (0: the root).
@@ -30,9 +34,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void open(const QString& target);
+    void open(const std::filesystem::path& target);
 
     QString path_;
+    std::filesystem::path nativePath_;
     QIcon openIcon_;
     QIcon closedIcon_;
 };

@@ -36,6 +36,11 @@ bool FileBrowser::openFirstOf(const QStringList& candidates)
     return false;
 }
 
+bool FileBrowser::open(const std::filesystem::path& folder)
+{
+    return !directories_->setPath(folder);
+}
+
 bool FileBrowser::select(const std::filesystem::path& name)
 {
     return files_->select(name);
@@ -63,5 +68,5 @@ void FileBrowser::openDrive()
 void FileBrowser::followDirectory()
 {
     drives_->followDirectory(directories_->path());
-    files_->setPath(directories_->path());
+    files_->setPath(directories_->nativePath());
 }

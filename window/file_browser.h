@@ -26,6 +26,8 @@ public:
 
     // Opens the first of `candidates` that can be listed; false when none can.
     bool openFirstOf(const QStringList& candidates);
+    // Opens `folder` as the system names it; false when it cannot be listed.
+    bool open(const std::filesystem::path& folder);
     // Selects the game file called `name` in the directory shown; false when it is not listed.
     bool select(const std::filesystem::path& name);
     // The selected game file in the directory shown; none when no file is selected.

@@ -34,31 +34,14 @@ namespace {
 // Each row keeps the file system's own name beside the text it shows.
 constexpr int kNameRole = Qt::UserRole;
 
-QVariant nativeName(const std::filesystem::path& name)
-{
-#ifdef _WIN32
-    return QString::fromStdWString(name.native());
-#else
-    return QByteArray::fromStdString(name.native());
-#endif
-}
-
-std::filesystem::path fromNativeName(const QVariant& name)
-{
-#ifdef _WIN32
-    return std::filesystem::path(name.toString().toStdWString());
-#else
-    return std::filesystem::path(name.toByteArray().toStdString());
-#endif
-}
-
 }  // namespace
 
-void FileList::setPath(const QString& dir)
+void FileList::setPath(const std::filesystem::path& dir)
 {
-    path_ = dir;
+    nativePath_ = dir;
+    path_ = fromFsPath(dir);
     clear();
-    for (const auto& file : zelvaro::listGameFolder(toFsPath(dir)).files) {
+    for (const auto& file : zelvaro::listGameFolder(dir).files) {
         auto* item = new QListWidgetItem(fromFsPath(file.filename()), this);
         item->setData(kNameRole, nativeName(file.filename()));
         item->setToolTip(item->text());  // a long name is cut by the list's edge
@@ -84,6 +67,5 @@ std::optional<std::filesystem::path> FileList::selectedFile() const
     if (items.isEmpty())
         return std::nullopt;
     const QVariant name = items.front()->data(kNameRole);
-    return zelvaro::joinInFolder(toFsPath(path_),
-                                 name.isValid() ? fromNativeName(name) : toFsPath(items.front()->text()));
+    return zelvaro::joinInFolder(nativePath_, name.isValid() ? fromNativeName(name) : toFsPath(items.front()->text()));
 }

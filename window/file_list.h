@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "window/paths.h"
+
 // The game files (".rp3", without regard to case) of one directory, by name.
 class FileList : public QListWidget {
     Q_OBJECT
@@ -12,7 +14,8 @@ public:
     explicit FileList(QWidget* parent = nullptr);
 
     QString path() const { return path_; }
-    void setPath(const QString& dir);
+    void setPath(const std::filesystem::path& dir);
+    void setPath(const QString& dir) { setPath(toFsPath(dir)); }
     // The selected file as the file system names it (a name that is not valid
     // in the system's encoding shows with a replacement character, but opens).
     std::optional<std::filesystem::path> selectedFile() const;
@@ -24,7 +27,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    QString path_;
+    QString path_;                      // as shown
+    std::filesystem::path nativePath_;  // as the system names it
 };
 
 // The names of `dir`'s game files as the list shows them, in the listing's order.

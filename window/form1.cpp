@@ -264,7 +264,7 @@ Dropped droppedKind(const QMimeData* data, std::vector<std::filesystem::path>& f
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             return Dropped::nothing;
-        files.push_back(toFsPath(url.toLocalFile()));
+        files.push_back(localPathOf(url));
     }
     if (files.size() == 1 && zelvaro::isGameFileName(files.front()))
         return Dropped::gameFile;
@@ -380,13 +380,13 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
 
 bool Form1::openFolder(const std::filesystem::path& folder)
 {
-    return browser_->openFirstOf({fromFsPath(folder)});
+    return browser_->open(folder);
 }
 
 void Form1::openGameFile(const std::filesystem::path& file)
 {
     const auto absolute = std::filesystem::absolute(file);
-    if (browser_->openFirstOf({fromFsPath(absolute.parent_path())}) && browser_->select(absolute.filename())) {
+    if (browser_->open(absolute.parent_path()) && browser_->select(absolute.filename())) {
         browser_->files()->setFocus();
         extract();
         return;

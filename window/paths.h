@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
+#include <QUrl>
+#include <QVariant>
 #include <filesystem>
 
 // Between Qt's path strings and std::filesystem, in the system's file name encoding.
@@ -25,11 +26,34 @@ inline QString fromFsPath(const std::filesystem::path& path)
 #endif
 }
 
-// Names in the order the lists show them: without regard to case, ties by case.
-inline void sortByName(QStringList& names)
+// A path as a list row keeps it, exactly: the system's bytes on POSIX (a
+// name need not be valid UTF-8, which a QString would lose), UTF-16 on Windows.
+inline QVariant nativeName(const std::filesystem::path& path)
 {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QByteArray::fromStdString(path.native());
+#endif
+}
+
+inline std::filesystem::path fromNativeName(const QVariant& name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(name.toString().toStdWString());
+#else
+    return std::filesystem::path(name.toByteArray().toStdString());
+#endif
+}
+
+// The local file a dropped URL names, exactly: its percent-encoded bytes on
+// POSIX, where toLocalFile() would replace what is not UTF-8.
+inline std::filesystem::path localPathOf(const QUrl& url)
+{
+#ifdef _WIN32
+    return toFsPath(url.toLocalFile());
+#else
+    return std::filesystem::path(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+#endif
 }

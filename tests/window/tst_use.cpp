@@ -416,6 +416,59 @@ private slots:
         QCOMPARE(line->toolTip(), QString());
     }
 
+#ifndef _WIN32
+    // Names that are not UTF-8 (a Latin-1 "café", a stray byte) open as the
+    // system gives them: by argument, by the folder list, by a drop.
+    void namesThatAreNotUtf8Open()
+    {
+        const std::filesystem::path folder = f->games / "sub\xff"
+                                                        "dir";
+        const std::filesystem::path file = folder / "caf\xe9.rp3";
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(f->games / "Monza qualifying.rp3", file);
+        const auto extracted = [this] {
+            return f->waitForGlidesToEnd() && f->valueText(1) == "-38 %" && f->messages.messages.isEmpty();
+        };
+
+        f->form->openGameFile(file);
+        QVERIFY(extracted());
+        auto* dirs = f->find<DirectoryList>("Dir1");
+        QCOMPARE(dirs->nativePath(), folder);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(file));
+
+        f->form->StartGlide(1, 0);
+        QVERIFY(f->waitForGlidesToEnd());
+        QVERIFY(!dirs->setPath(f->games.path()));
+        const auto rows = dirs->findItems(QString::fromUtf8("sub\xff"
+                                                            "dir"),
+                                          Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        dirs->setCurrentItem(rows.front());
+        QTest::keyClick(dirs, Qt::Key_Right);
+        QCOMPARE(dirs->nativePath(), folder);
+        auto* files = f->find<QListWidget>("File1");
+        QCOMPARE(files->count(), 1);
+        files->setCurrentRow(0);
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(extracted());
+
+        f->form->StartGlide(1, 0);
+        QVERIFY(f->waitForGlidesToEnd());
+        QVERIFY(!dirs->setPath(f->games.path()));
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->form.get(), &drop);
+        QVERIFY2(extracted(),
+                 qPrintable(f->valueText(1) +
+                            (f->messages.messages.isEmpty() ? QString() : f->messages.messages.back().text)));
+        QCOMPARE(dirs->nativePath(), folder);
+    }
+#endif
+
     void ctrlCCopiesTheSettings()
     {
         QApplication::clipboard()->clear();
