@@ -34,5 +34,25 @@ int main(int argc, char** argv)
         table.resize(table.size() / 2);
         put("table_load", table);
     }
+    // Folder listings: the demo games' names, NUL between them, with case and byte variants.
+    demo::Bytes names;
+    for (const auto& game : demo::demoGames()) {
+        names.insert(names.end(), game.name.begin(), game.name.end());
+        names.push_back(0);
+    }
+    for (const char* odd : {"A.RP3", "a.rp3", "b.Rp3", "caf\xe9.rp3", "Season 1.rp3", "Season 1.rp3.rp3", "x.rp3/",
+                            "notes.txt", ".rp3"}) {
+        names.insert(names.end(), odd, odd + std::char_traits<char>::length(odd));
+        names.push_back(0);
+    }
+    put("folder_listing", names);
+    // Replacements: the step that fails, hard-linked and tail-keeping flags, where old ends, old then new.
+    for (std::uint8_t fail = 0; fail < 12; ++fail)
+        for (std::uint8_t flags = 0; flags < 4; ++flags) {
+            demo::Bytes input{fail, flags, 40};
+            input.insert(input.end(), set.tables[0].begin(), set.tables[0].begin() + 40);
+            input.insert(input.end(), set.tables[1].begin(), set.tables[1].begin() + 20);
+            put("replace_file", input);
+        }
     return 0;
 }

@@ -134,6 +134,7 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, std:
 
     // 1. The copy, whole on disk under its fixed name before the file is touched.
     const fs::path copyPath = oldCopyOf(real);
+    replace::removeDeadTemps(folder);
     {
         File temp;
         fs::path tempPath;
