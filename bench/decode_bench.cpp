@@ -148,6 +148,24 @@ int main(int argc, char** argv)
          },
          decode(most, one.path(), true), 5},
     };
+    // build-table over an old table of 1 GB (sparse but for its last bytes) against one of 404 bytes:
+    // the tail is kept in bounded blocks, never read whole.
+    const zelvaro::testing::TempDir samples;
+    demo::writeSamples(samples.path(), demo::makeTables(2), *findParameter("aero"));
+    const auto build = [&samples](std::uint64_t oldSize) {
+        return [&samples, oldSize] {
+            const auto table = samples / "aero.sig";
+            fs::remove(table);
+            const int fd = ::open(table.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)::ftruncate(fd, static_cast<off_t>(oldSize));
+                (void)::pwrite(fd, "tail", 4, static_cast<off_t>(oldSize - 4));
+                ::close(fd);
+            }
+            return zelvaro::bench::spawnForMemory({ZELVARO_CLI_PATH, "build-table", "aero", samples.path().string()});
+        };
+    };
+    pairs.push_back({"build-table over a 1 GB old table", "over a 404-byte one", build(1ull << 30), build(404), 5});
     std::vector<PairedFigure> figures{
         {"batch decode --jobs 1, share of one reader's speed", 0, false, true, ">= 0.75"},
         {"batch decode --jobs 2, share of one reader's speed", 1, false, true, ">= 1.0"},
@@ -155,6 +173,8 @@ int main(int argc, char** argv)
     if (std::thread::hardware_concurrency() >= 4)
         figures.push_back({"batch decode --jobs 4, share of one reader's speed", 2, false, true, ">= 1.4"});
     figures.push_back({"decode of 200,000 files, peak memory / of 1 file", 3, true, false, "<= 33.5 MB"});
+    figures.push_back(
+        {"build-table over a 1 GB old table, peak memory / over a 404-byte one", 4, true, false, "<= 16 MB"});
     return zelvaro::bench::runWithFigures(
         argc, argv,
         {

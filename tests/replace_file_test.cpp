@@ -8,7 +8,9 @@
 #include <map>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -146,6 +148,26 @@ TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
     EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
     ::close(held);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
+#endif
+
+#ifdef _WIN32
+TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
+{
+    TempDir d;
+    const std::string dead = std::string(kTempPrefix) + "00000000000000aa";
+    const std::string live = std::string(kTempPrefix) + "00000000000000bb";
+    demo::writeFile(d / dead, Bytes(100, 0x5A));
+    demo::writeFile(d / live, Bytes(50, 0x5A));
+    // A live run holds its temporary file open, with the sharing its own rename needs.
+    const HANDLE held = CreateFileW((d / live).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
+    EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
+    CloseHandle(held);
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
     EXPECT_TRUE(ourTemps(d.path()).empty());
 }

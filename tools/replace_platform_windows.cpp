@@ -145,14 +145,16 @@ std::error_code inspect(const fs::path& path, Existing& existing)
         return std::make_error_code(std::errc::is_a_directory);
     if (status.type() != fs::file_type::regular)
         return FileErrc::not_regular_file;
-    existing.exists = true;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return std::make_error_code(std::errc::permission_denied);
     // The C runtime's stat always counts one link on Windows; the handle knows.
     File file;
-    if (const auto opened = openExisting(path, FILE_READ_ATTRIBUTES, file))
-        return opened;
+    if (const auto opened = openExisting(path, FILE_READ_ATTRIBUTES, file)) {
+        // Replaced by another run this moment (wine's rename is not one step): there is nothing to keep.
+        return opened == std::errc::no_such_file_or_directory ? std::error_code() : opened;
+    }
+    existing.exists = true;
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(handle(file.get()), &information))
         return windowsError();
@@ -181,9 +183,10 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = calls.tempName(folder);
-        // No delete sharing: while we hold it, a cleanup by another run cannot remove it.
-        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Held open until it has been renamed (delete sharing lets the rename
+        // through); while any handle is open, another run's cleanup cannot take it.
+        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             file = File(reinterpret_cast<NativeFile>(h));
             return {};
@@ -196,18 +199,23 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
 
 void removeDeadTemps(const fs::path& folder)
 {
-    // A temporary file that no live run holds open can be deleted; one a live
-    // run is writing is open without delete sharing, so deleting it fails.
+    // Opened with no sharing at all, which no open handle allows: a live run's
+    // file is refused, a dead run's is opened and goes when closed.
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(L".") : folder, error), end; !error && it != end;
-         it.increment(error))
-        if (pathText(it->path().filename()).starts_with(kTempPrefix))
-            DeleteFileW(it->path().c_str());
+         it.increment(error)) {
+        if (!pathText(it->path().filename()).starts_with(kTempPrefix))
+            continue;
+        const HANDLE h = CreateFileW(it->path().c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
 }
 
 bool closeBeforeRename()
 {
-    return true;  // Windows renames no file that is open without delete sharing
+    return false;  // held through the rename, which its delete sharing allows
 }
 
 std::error_code takeAttributes(const File&, const fs::path&, const Existing&, bool& keepable)

@@ -1,5 +1,7 @@
 #include "window/file_list.h"
 
+#include <QDir>
+
 #include "decoder/game_file.h"
 #include "window/paths.h"
 
@@ -39,7 +41,7 @@ constexpr int kNameRole = Qt::UserRole;
 void FileList::setPath(const std::filesystem::path& dir)
 {
     nativePath_ = dir;
-    path_ = fromFsPath(dir);
+    path_ = QDir::fromNativeSeparators(fromFsPath(dir));
     clear();
     for (const auto& file : zelvaro::listGameFolder(dir).files) {
         auto* item = new QListWidgetItem(fromFsPath(file.filename()), this);
