@@ -1,9 +1,23 @@
 #include "window/credits_line.h"
 
 #include <QResizeEvent>
+#include <QTimer>
 
-CreditsLine::CreditsLine(QString credits, QWidget* parent) : QLabel(credits, parent), credits_(std::move(credits))
+CreditsLine::CreditsLine(QString credits, QWidget* parent)
+    : QLabel(credits, parent), credits_(std::move(credits)), briefTimer_(new QTimer(this))
 {
+    briefTimer_->setSingleShot(true);
+    connect(briefTimer_, &QTimer::timeout, this, [this] {
+        brief_.clear();
+        showCurrent();
+    });
+}
+
+void CreditsLine::showBriefly(const QString& text, int milliseconds)
+{
+    brief_ = text;
+    briefTimer_->start(milliseconds);
+    showCurrent();
 }
 
 void CreditsLine::setStandingNotice(const QString& text)
@@ -20,7 +34,7 @@ void CreditsLine::setFocusNotice(const QString& text)
 
 QString CreditsLine::notice() const
 {
-    return !focus_.isEmpty() ? focus_ : standing_;
+    return !focus_.isEmpty() ? focus_ : !brief_.isEmpty() ? brief_ : standing_;
 }
 
 void CreditsLine::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QTimer;
+
 // The line below the mail address: the credits, or a notice for the player
 // in their place. A notice for the focused control (what Enter does on an
 // unseen table command) takes the line while that control has the focus; a
@@ -15,6 +17,8 @@ public:
     CreditsLine(QString credits, QWidget* parent);
 
     void setStandingNotice(const QString& text);
+    // A notice for a few seconds, then what stood before.
+    void showBriefly(const QString& text, int milliseconds = 4000);
     void setFocusNotice(const QString& text);  // empty: none
     QString notice() const;                    // what holds the line instead of the credits; empty: none
 
@@ -28,6 +32,8 @@ private:
 
     QString credits_;
     QString standing_;
+    QString brief_;
     QString focus_;
+    QTimer* briefTimer_;
     int homeWidth_ = -1;  // the width of the credits' own place, while a notice widens the line
 };

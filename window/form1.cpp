@@ -440,19 +440,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 QString Form1::settingsText() const
 {
-    if (!extracted_)
-        return {};
-    QStringList lines{fromFsPath(extracted_->filename())};
-    for (const auto* r : rows_)
-        lines << r->summary();
-    return lines.join('\n') + '\n';
+    return copyText_;
 }
 
 void Form1::copySettings()
 {
-    const QString text = settingsText();
-    if (!text.isEmpty())
-        QApplication::clipboard()->setText(text);
+    if (copyText_.isEmpty()) {
+        creditsLabel_->showBriefly(tr("Nothing to copy yet: extract a game file first"));
+        return;
+    }
+    QApplication::clipboard()->setText(copyText_);
 }
 
 void Form1::buildAeroTable()
@@ -502,6 +499,15 @@ void Form1::extractFile(const std::filesystem::path& file)
         return;
     }
     extracted_ = file;
+    // What the file holds, whatever the sliders show while they glide or after the player moves one.
+    QStringList copied{fromFsPath(file.filename())};
+    for (const auto& p : zelvaro::kTuningParameters) {
+        const auto& outcome = result.reading.rows[p.index()];
+        copied << row(p.order).captionText() + ": " +
+                      (outcome.value ? QString::fromStdString(zelvaro::formatSetting(*outcome.value))
+                                     : sentence(zelvaro::describeMissing(p, outcome)));
+    }
+    copyText_ = copied.join('\n') + '\n';
     QStringList failures;
     bool truncated = false;
     for (const auto& p : zelvaro::kTuningParameters) {

@@ -47,8 +47,9 @@ public:
     bool openFolder(const std::filesystem::path& folder);
     // How much larger than designed the window is drawn (1: as designed).
     double scale() const { return scale_; }
-    // The settings as text to paste: the file's name, then "Caption: value"
-    // per row; empty before anything was extracted.
+    // The extracted file's settings as text to paste: its name, then
+    // "Caption: value" (or why there is none) per row, as decoded, whatever
+    // the sliders show; empty before anything was extracted.
     QString settingsText() const;
     // Sets row `order`'s target and starts its glide.
     void StartGlide(int order, zelvaro::SettingValue value);
@@ -91,6 +92,7 @@ private:
     bool shown_ = false;
     double scale_ = 1.0;
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
+    QString copyText_;                                // its settings, for Ctrl+C
     QMetaObject::Connection focusWatch_;
 
     QPushButton* buildTableButton_ = nullptr;

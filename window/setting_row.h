@@ -35,6 +35,8 @@ public:
     bool isUndecoded() const { return undecoded_; }
     // "Engine tuning: -38 %", or the caption and why the row has no value.
     QString summary() const;
+    // The caption without its colon ("Engine tuning").
+    const QString& captionText() const { return captionText_; }
 
     void stop();
 

@@ -487,6 +487,40 @@ private slots:
                                                             "Tires: Not found in tires.sig\n"));
     }
 
+    // Ctrl+C copies what the file holds, not what the sliders show on their
+    // way there, nor where the player has moved one since.
+    void ctrlCCopiesWhatTheFileHoldsNotWhatTheSlidersShow()
+    {
+        zelvaro::demo::writeFile(f->games / "All low.rp3",
+                                 zelvaro::demo::makeGameFile(f->set, zelvaro::demo::sameSettings(-100), 7));
+        QString expected = "All low.rp3\n";
+        for (const char* caption : {"Engine tuning", "Brake balance", "Steering speed", "Gear ratios", "Suspension",
+                                    "Aerodynamics", "Tires"})
+            expected += QString(caption) + ": -100 %\n";
+        QApplication::clipboard()->clear();
+        f->form->openGameFile(f->games / "All low.rp3");
+        QVERIFY(f->form->row(1).slider()->value() > -100);  // still gliding
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+
+        QVERIFY(f->waitForGlidesToEnd());
+        QTest::keyClick(f->form->row(1).slider(), Qt::Key_End);
+        QCOMPARE(f->valueText(1), QString("100 %"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    void ctrlCBeforeAnyExtractCopiesNothingAndSaysSo()
+    {
+        QApplication::clipboard()->setText("the player's own");
+        auto* credits = f->find<QLabel>("Label17");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("the player's own"));
+        QCOMPARE(credits->toolTip(), QString("Nothing to copy yet: extract a game file first"));
+        QTRY_COMPARE_WITH_TIMEOUT(credits->text(), QString("Special thanx to: Morvik and Quellan"), 8000);
+    }
+
 private:
     std::unique_ptr<WindowFixture> f;
 };
