@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "decoder/program.h"
 #include "decoder/table_folders.h"
@@ -23,10 +25,42 @@ std::filesystem::path toolFolder()
 #endif
 }
 
-}  // namespace
+constexpr const char* kUsage =
+    "Usage: zelvaro [FILE.rp3 | FOLDER]\n"
+    "Shows the car tuning stored in a racing game's .rp3 save files.\n"
+    "With a game file, opens its folder, selects it and extracts it; with a folder, opens it.\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
 
-int main(int argc, char** argv)
+// Qt ends the program with abort() when it finds no display; say so and end as a program should.
+void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    std::fprintf(stderr, "zelvaro: %s\n", qPrintable(message));
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "zelvaro: cannot show the window (no display?)\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+int run(int argc, char** argv)
+{
+    // The argument's own bytes (wide on Windows): a name need not be valid UTF-8.
+    const std::vector<std::string> arguments = zelvaro::programArguments(argc, argv);
+    if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!arguments.empty() && arguments.front() == "--version") {
+        std::printf("zelvaro %s\n", ZELVARO_VERSION);
+        return 0;
+    }
+    if (arguments.size() > 1 || (!arguments.empty() && arguments.front().starts_with('-'))) {
+        std::fprintf(stderr, "zelvaro: %s\n%s",
+                     arguments.size() > 1 ? "give one file or folder at most" : "unknown option", kUsage);
+        return 2;
+    }
+    qInstallMessageHandler(onQtMessage);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelvaro");
     QApplication::setApplicationVersion(ZELVARO_VERSION);
@@ -43,11 +77,22 @@ int main(int argc, char** argv)
     form.show();
     // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened
     // once the window is up, so that a message about it has a window to sit on.
-    // The argument's own bytes (wide on Windows): a name need not be valid UTF-8.
-    const std::vector<std::string> arguments = zelvaro::programArguments(argc, argv);
     if (!arguments.empty()) {
-        const auto file = zelvaro::pathFromUtf8(arguments.front());
-        QTimer::singleShot(0, &form, [&form, file] { form.openGameFile(file); });
+        const auto path = zelvaro::pathFromUtf8(arguments.front());
+        QTimer::singleShot(0, &form, [&form, path] { form.openArgument(path); });
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing the window does may end it with an uncaught exception.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zelvaro: %s\n", e.what());
+        return 1;
+    }
 }

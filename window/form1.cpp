@@ -383,9 +383,39 @@ bool Form1::openFolder(const std::filesystem::path& folder)
     return browser_->open(folder);
 }
 
+void Form1::openArgument(const std::filesystem::path& path)
+{
+    if (path.empty()) {
+        messages_.warn(this, kTitle, tr("The command line gave an empty name, which names no file or folder."));
+        return;
+    }
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    const QString shown = QDir::toNativeSeparators(fromFsPath(error ? path : absolute));
+    if (error) {
+        messages_.warn(this, kTitle,
+                       tr("Cannot open %1:\n%2 (has the current folder been removed?).")
+                           .arg(shown, QString::fromStdString(error.message())));
+        return;
+    }
+    if (std::filesystem::is_directory(absolute, error)) {
+        if (!openFolder(absolute))
+            messages_.warn(this, kTitle, tr("Cannot open the folder\n%1.").arg(shown));
+        return;
+    }
+    if (!zelvaro::isGameFileName(absolute)) {
+        messages_.warn(this, kTitle, tr("%1 is not a game file: Zelvaro opens .rp3 files.").arg(shown));
+        return;
+    }
+    openGameFile(absolute);
+}
+
 void Form1::openGameFile(const std::filesystem::path& file)
 {
-    const auto absolute = std::filesystem::absolute(file);
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(file, error);
+    if (error)
+        absolute = file;  // the current folder has gone: the name as given, whose reading says why
     if (browser_->open(absolute.parent_path()) && browser_->select(absolute.filename())) {
         browser_->files()->setFocus();
         extract();

@@ -40,6 +40,9 @@ public:
     // Opens the game file's folder, selects the file and extracts it, as a
     // file named on the command line or dropped on the window is opened.
     void openGameFile(const std::filesystem::path& file);
+    // What the command line names: a game file (opened as above), a folder
+    // (shown); anything else is refused with a message saying why.
+    void openArgument(const std::filesystem::path& path);
     // Copies dropped tables into the player's table folder under their
     // lower-case names, asking before one is replaced, and says what it took.
     void takeTables(const std::vector<std::filesystem::path>& files);

@@ -301,6 +301,47 @@ private slots:
         QVERIFY(f->messages.messages.front().text.contains("gone.rp3"));
     }
 
+    // What the command line names: a folder is shown, a game file opened,
+    // anything else refused with the reason.
+    void theCommandLineOpensFoldersAndGameFilesOnly()
+    {
+        auto* dirs = f->find<DirectoryList>("Dir1");
+        zelvaro::testing::TempDir other;
+        f->form->openArgument(other.path());
+        QCOMPARE(dirs->nativePath(), other.path());
+        QVERIFY(f->messages.messages.isEmpty());
+
+        struct Refused {
+            std::filesystem::path path;
+            QString says;
+        };
+        const Refused cases[] = {
+            {"", "The command line gave an empty name, which names no file or folder."},
+            {f->games / "notes.txt", QDir::toNativeSeparators(fromFsPath(f->games / "notes.txt")) +
+                                         " is not a game file: Zelvaro opens .rp3 files."},
+        };
+        for (const auto& c : cases) {
+            f->messages.messages.clear();
+            f->form->openArgument(c.path);
+            QCOMPARE(f->messages.messages.size(), 1);
+            QCOMPARE(f->messages.messages.front().text, c.says);
+        }
+#ifndef _WIN32
+        // Started in a folder that has gone since: a message, not an abort.
+        const auto gone = other / "gone";
+        std::filesystem::create_directory(gone);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(fromFsPath(gone)));
+        std::filesystem::remove(gone);
+        f->messages.messages.clear();
+        f->form->openArgument("x.rp3");
+        QDir::setCurrent(before);
+        QCOMPARE(f->messages.messages.size(), 1);
+        QVERIFY2(f->messages.messages.front().text.contains("has the current folder been removed?"),
+                 qPrintable(f->messages.messages.front().text));
+#endif
+    }
+
     void droppingAFileOpensIt()
     {
         QMimeData data;
@@ -494,8 +535,8 @@ private slots:
         zelvaro::demo::writeFile(f->games / "All low.rp3",
                                  zelvaro::demo::makeGameFile(f->set, zelvaro::demo::sameSettings(-100), 7));
         QString expected = "All low.rp3\n";
-        for (const char* caption : {"Engine tuning", "Brake balance", "Steering speed", "Gear ratios", "Suspension",
-                                    "Aerodynamics", "Tires"})
+        for (const char* caption :
+             {"Engine tuning", "Brake balance", "Steering speed", "Gear ratios", "Suspension", "Aerodynamics", "Tires"})
             expected += QString(caption) + ": -100 %\n";
         QApplication::clipboard()->clear();
         f->form->openGameFile(f->games / "All low.rp3");

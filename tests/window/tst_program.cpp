@@ -1,0 +1,55 @@
+// The built zelvaro as a process: what its command line does before any window.
+#include <QTest>
+
+#include "support/environment.h"
+#include "support/run_program.h"
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "zelvaro " ZELVARO_VERSION "\n" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]" << "";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << "zelvaro: unknown option\nUsage";
+        QTest::newRow("two paths") << QStringList{"a.rp3", "b.rp3"} << 2 << ""
+                                   << "zelvaro: give one file or folder at most\nUsage";
+    }
+    // Help and version need no display.
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        std::vector<std::string> argv;
+        for (const QString& a : args)
+            argv.push_back(a.toStdString());
+        const zelvaro::testing::ScopedEnvironment noDisplay({{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+        const auto run = zelvaro::testing::runProgram(zelvaro::testing::siblingProgram("zelvaro"), argv);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(QString::fromStdString(run.out).startsWith(out), run.out.c_str());
+        QVERIFY2(QString::fromStdString(run.err).startsWith(err), run.err.c_str());
+    }
+
+#ifndef _WIN32
+    // Without a display the window says so and ends with 1, never an abort.
+    void noDisplayIsAnErrorNotACrash()
+    {
+        const zelvaro::testing::ScopedEnvironment noDisplay(
+            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "xcb"}});
+        const auto run = zelvaro::testing::runProgram(zelvaro::testing::siblingProgram("zelvaro"), {});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.find("zelvaro: cannot show the window (no display?)") != std::string::npos, run.err.c_str());
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
