@@ -119,10 +119,11 @@ double textScale(const QFont& desktopFont, const QSize& available)
         desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF() : desktopFont.pixelSize() * 72.0 / 96.0;
     double scale = std::max(1.0, points / kDesignPoints);
     if (available.isValid() && !available.isEmpty()) {
-        // Room for the frame too; the designed size itself is never shrunk.
-        constexpr int kFrame = 40;
-        scale = std::min(scale, std::max(1.0, std::min(double(available.width() - kFrame) / kClientWidth,
-                                                       double(available.height() - kFrame) / kClientHeight)));
+        // Room for the frame too. Where even the designed size does not fit
+        // (a small screen, or a large device pixel ratio, which makes the
+        // logical screen small), everything is drawn smaller so that it does.
+        scale = std::min(scale, std::min(double(available.width() - kFrameRoom) / kClientWidth,
+                                         double(available.height() - kFrameRoom) / kClientHeight));
     }
     return scale;
 }

@@ -28,9 +28,14 @@ QString promptLabelName();   // "If you have any comments ..."
 QString contactLabelName();  // the mail link
 QString creditsLabelName();
 
+// Room for a window's frame and title beside its client area, in pixels.
+inline constexpr int kFrameRoom = 40;
+
 // How much larger than designed the window is drawn: 1 with the default
 // desktop font (9 pt), more when the desktop asks for larger text, as twips
-// grow with the system font; never so large that the window leaves `available`.
+// grow with the system font; never so large that the window and its frame
+// leave `available` (the screen's free area in logical pixels), and less than
+// 1 where even the designed window would not fit it.
 double textScale(const QFont& desktopFont, const QSize& available);
 
 // A length in pixels at `scale`.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "window/form_layout.h"
 #include "window/setting_row.h"
 #include "window_support.h"
 
@@ -24,6 +25,51 @@ class TestLayout : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every screen from 800x600 to 3840x2160 at device pixel ratios 1 to 3,
+    // with the default and a doubled desktop font: the window and its frame
+    // fit the free area (in logical pixels, which a ratio makes fewer); the
+    // designed size stays where it fits and the font asks for no more.
+    void windowFitsEveryScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("points");
+        for (const QSize screen :
+             {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080), QSize(3840, 2160)})
+            for (const double ratio : {1.0, 1.5, 2.0, 3.0})
+                for (const double points : {9.0, 18.0})
+                    QTest::addRow("%dx%d at %.1f, %.0f pt", screen.width(), screen.height(), ratio, points)
+                        << screen << ratio << points;
+    }
+    void windowFitsEveryScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(double, ratio);
+        QFETCH(double, points);
+        constexpr int kTaskbar = 40;
+        const QSize available(static_cast<int>(screen.width() / ratio),
+                              static_cast<int>(screen.height() / ratio) - kTaskbar);
+        QFont font;
+        font.setPointSizeF(points);
+        const double scale = form_layout::textScale(font, available);
+        const QSize window = form_layout::clientSize(scale) + QSize(form_layout::kFrameRoom, form_layout::kFrameRoom);
+        QVERIFY2(window.width() <= available.width() && window.height() <= available.height(),
+                 qPrintable(QString("%1x%2 in %3x%4")
+                                .arg(window.width())
+                                .arg(window.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        const bool designedFits =
+            754 + form_layout::kFrameRoom <= available.width() && 282 + form_layout::kFrameRoom <= available.height();
+        if (designedFits && points == 9.0)
+            QCOMPARE(scale, 1.0);
+        if (designedFits)
+            QVERIFY(scale >= 1.0);
+        if (points == 18.0 && 2 * 754 + form_layout::kFrameRoom <= available.width() &&
+            2 * 282 + form_layout::kFrameRoom <= available.height())
+            QCOMPARE(scale, 2.0);
+    }
+
     void init()
     {
         fixture = std::make_unique<WindowFixture>();

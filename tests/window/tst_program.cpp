@@ -14,10 +14,14 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "zelvaro " ZELVARO_VERSION "\n" << "";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]" << "";
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]" << "";
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << "zelvaro: unknown option\nUsage";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "zelvaro " ZELVARO_VERSION "\n"
+                                   << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]"
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]"
+                            << "";
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                        << "zelvaro: unknown option\nUsage";
         QTest::newRow("two paths") << QStringList{"a.rp3", "b.rp3"} << 2 << ""
                                    << "zelvaro: give one file or folder at most\nUsage";
     }
@@ -31,7 +35,8 @@ private slots:
         std::vector<std::string> argv;
         for (const QString& a : args)
             argv.push_back(a.toStdString());
-        const zelvaro::testing::ScopedEnvironment noDisplay({{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
+        const zelvaro::testing::ScopedEnvironment noDisplay(
+            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});
         const auto run = zelvaro::testing::runProgram(zelvaro::testing::siblingProgram("zelvaro"), argv);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(QString::fromStdString(run.out).startsWith(out), run.out.c_str());
