@@ -9,6 +9,7 @@
 #include "decoder/game_file.h"
 #include "window/folder_icons.h"
 #include "window/paths.h"
+#include "window/row_height.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QSize size = withRowHeight(QStyledItemDelegate::sizeHint(option, index), option.fontMetrics);
         size.rwidth() += indent(option) * index.data(DirectoryList::kDepthRole).toInt();
         return size;
     }

@@ -1,9 +1,28 @@
 #include "window/file_list.h"
 
 #include <QDir>
+#include <QStyledItemDelegate>
 
 #include "decoder/game_file.h"
 #include "window/paths.h"
+#include "window/row_height.h"
+
+namespace {
+
+// Each row keeps the file system's own name beside the text it shows.
+constexpr int kNameRole = Qt::UserRole;
+
+// Rows tall enough for the marks on capitals.
+class TallRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return withRowHeight(QStyledItemDelegate::sizeHint(option, index), option.fontMetrics);
+    }
+};
+
+}  // namespace
 
 QStringList listGameFiles(const QString& dir)
 {
@@ -17,6 +36,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setItemDelegate(new TallRows(this));
     setAccessibleName(tr("Game files"));
     setAccessibleDescription(tr("The .rp3 files of the folder shown beside"));
 }
@@ -30,13 +50,6 @@ void FileList::focusInEvent(QFocusEvent* event)
     if (!hadCurrent && selectedItems().isEmpty())
         selectionModel()->clearCurrentIndex();
 }
-
-namespace {
-
-// Each row keeps the file system's own name beside the text it shows.
-constexpr int kNameRole = Qt::UserRole;
-
-}  // namespace
 
 void FileList::setPath(const std::filesystem::path& dir)
 {

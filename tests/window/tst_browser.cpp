@@ -224,6 +224,39 @@ private slots:
         QCOMPARE(subfolders(t / ".wine/drive_c/users"), (QStringList{".cache", "p"}));
     }
 
+    // Rows are tall enough for the whole ink of their names, marks on capitals included.
+    void rowsHoldTheMarksOnCapitals()
+    {
+        zelvaro::testing::TempDir d;
+        const auto game = zelvaro::demo::makeGameFile(zelvaro::demo::makeTables(1), zelvaro::demo::sameSettings(0), 1);
+        for (const char* name : {"\xc5\xa0KODA.rp3", "\xc5\xbb\xc3\xb3\xc5\x82w.rp3", "\xc3\x85lring.rp3"}) {
+            zelvaro::demo::writeFile(d / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name))),
+                                     game);
+            std::filesystem::create_directory(
+                d / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name))).stem());
+        }
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
+        window.resize(400, 400);
+        browser.files()->setGeometry(0, 0, 200, 300);
+        browser.directories()->setGeometry(200, 0, 200, 300);
+        window.show();
+        QVERIFY(browser.openFirstOf({qpath(d.path())}));
+        for (QListWidget* list :
+             {static_cast<QListWidget*>(browser.files()), static_cast<QListWidget*>(browser.directories())}) {
+            QVERIFY(list->count() >= 3);
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect ink = list->fontMetrics().boundingRect(list->item(i)->text());
+                QVERIFY2(list->visualItemRect(list->item(i)).height() >= ink.height(),
+                         qPrintable(QString("%1: row %2 px, ink %3 px")
+                                        .arg(list->item(i)->text())
+                                        .arg(list->visualItemRect(list->item(i)).height())
+                                        .arg(ink.height())));
+            }
+        }
+    }
+
     void eachVolumeRemembersItsCurrentDirectory()
     {
         zelvaro::testing::TempDir other;
