@@ -1,11 +1,16 @@
 #include "window/file_browser.h"
 
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "window/directory_list.h"
 #include "window/file_list.h"
 #include "window/message_sink.h"
+#include "window/paths.h"
 
 FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, DriveList::VolumeLister volumes)
     : QObject(form),
@@ -14,8 +19,14 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
       title_(std::move(title)),
       drives_(new DriveList(form, std::move(volumes))),
       directories_(new DirectoryList(form)),
-      files_(new FileList(form))
+      files_(new FileList(form)),
+      watcher_(new QFileSystemWatcher(this)),
+      settle_(new QTimer(this))
 {
+    settle_->setSingleShot(true);
+    settle_->setInterval(300);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
     drives_->setObjectName("Drive1");
     directories_->setObjectName("Dir1");
     files_->setObjectName("File1");
@@ -69,4 +80,53 @@ void FileBrowser::followDirectory()
 {
     drives_->followDirectory(directories_->path());
     files_->setPath(directories_->nativePath());
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    // Qt watches by QString: a folder whose name does not survive one is not watched (F5 still lists it again).
+    const QString shown = fromFsPath(directories_->nativePath());
+    if (toFsPath(shown) == directories_->nativePath())
+        watcher_->addPath(shown);
+}
+
+namespace {
+
+// A list's current row by the data that names it, and where it was scrolled.
+struct ListState {
+    QVariant current;
+    int scroll = 0;
+};
+
+ListState stateOf(const QListWidget* list, int role)
+{
+    return {list->currentItem() ? list->currentItem()->data(role) : QVariant(), list->verticalScrollBar()->value()};
+}
+
+void restore(QListWidget* list, int role, const ListState& state, bool select)
+{
+    for (int i = 0; state.current.isValid() && i < list->count(); ++i)
+        if (list->item(i)->data(role) == state.current) {
+            if (select)
+                list->setCurrentItem(list->item(i));
+            else
+                list->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+            break;
+        }
+    list->verticalScrollBar()->setValue(state.scroll);
+}
+
+}  // namespace
+
+void FileBrowser::refresh()
+{
+    const bool fileSelected = !files_->selectedItems().isEmpty();
+    const ListState files = stateOf(files_, Qt::UserRole);
+    const ListState folders = stateOf(directories_, Qt::UserRole);
+    if (const std::error_code error = directories_->setPath(directories_->nativePath())) {
+        // The folder itself has gone: up to the nearest one that is still there.
+        for (auto up = directories_->nativePath().parent_path(); directories_->setPath(up) && up.has_relative_path();
+             up = up.parent_path()) {}
+        return;
+    }
+    restore(directories_, Qt::UserRole, folders, true);
+    restore(files_, Qt::UserRole, files, fileSelected);
 }

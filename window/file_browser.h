@@ -11,11 +11,14 @@
 class DirectoryList;
 class FileList;
 class MessageSink;
+class QFileSystemWatcher;
+class QTimer;
 class QWidget;
 
 // The drive list, the directory list and the game-file list of a window,
 // kept in step: a drive opens its current directory, a directory shows its
-// game files. Problems go to the message seam, titled `title`.
+// game files, and both follow changes on disk. Problems go to the message
+// seam, titled `title`.
 class FileBrowser : public QObject {
     Q_OBJECT
 
@@ -33,6 +36,9 @@ public:
     // The selected game file in the directory shown; none when no file is selected.
     std::optional<std::filesystem::path> selectedFile() const;
 
+    // Lists the folder shown again (as F5 does), keeping the selections and the scroll positions.
+    void refresh();
+
     DriveList* drives() const { return drives_; }
     DirectoryList* directories() const { return directories_; }
     FileList* files() const { return files_; }
@@ -47,4 +53,9 @@ private:
     DriveList* drives_;
     DirectoryList* directories_;
     FileList* files_;
+    // The folder shown is watched, so that a save the game writes meanwhile
+    // appears (and a deleted one goes) within about a second; changes that
+    // come together are listed once.
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
 };

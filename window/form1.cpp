@@ -144,6 +144,13 @@ void Form1::createControls()
     focusWatch_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocusNotice(now); });
 
+    // F5 lists the folder again at once, as Windows' own lists do.
+    auto* relist = new QAction(this);
+    relist->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence::Refresh});
+    relist->setShortcutContext(Qt::WindowShortcut);
+    connect(relist, &QAction::triggered, browser_, &FileBrowser::refresh);
+    addAction(relist);
+
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WindowShortcut);

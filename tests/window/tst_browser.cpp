@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTest>
 
@@ -255,6 +256,45 @@ private slots:
                                         .arg(ink.height())));
             }
         }
+    }
+
+    // A save the game writes while the folder is shown appears, a deleted one
+    // goes, within about a second; the selection and the scroll stay.
+    void theListsFollowTheDisk()
+    {
+        zelvaro::testing::TempDir d;
+        const auto game = zelvaro::demo::makeGameFile(zelvaro::demo::makeTables(1), zelvaro::demo::sameSettings(0), 1);
+        for (int i = 0; i < 40; ++i)
+            zelvaro::demo::writeFile(d / ("lap " + std::to_string(100 + i) + ".rp3"), game);
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
+        browser.files()->setGeometry(0, 0, 200, 100);
+        window.show();
+        QVERIFY(browser.openFirstOf({qpath(d.path())}));
+        auto* files = browser.files();
+        files->setCurrentRow(30);
+        files->scrollToItem(files->item(30));
+        const int scroll = files->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+
+        zelvaro::demo::writeFile(d / "lap 199.rp3", game);
+        std::filesystem::remove(d / "lap 100.rp3");
+        std::filesystem::create_directory(d / "Season 2027");
+        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 40, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!files->findItems("lap 199.rp3", Qt::MatchExactly).isEmpty(), 3000);
+        QVERIFY(files->findItems("lap 100.rp3", Qt::MatchExactly).isEmpty());
+        QCOMPARE(files->selectedItems().size(), 1);
+        QCOMPARE(files->selectedItems().front()->text(), QString("lap 130.rp3"));
+        QVERIFY(std::abs(files->verticalScrollBar()->value() - scroll) <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser.directories()->findItems("Season 2027", Qt::MatchExactly).isEmpty(), 3000);
+
+        // Listed again at once on request, without waiting for the watcher.
+        zelvaro::demo::writeFile(d / "lap 200.rp3", game);
+        browser.refresh();
+        QVERIFY(!files->findItems("lap 200.rp3", Qt::MatchExactly).isEmpty());
+        QCOMPARE(files->selectedItems().front()->text(), QString("lap 130.rp3"));
+        QVERIFY(messages.messages.isEmpty());
     }
 
     void eachVolumeRemembersItsCurrentDirectory()

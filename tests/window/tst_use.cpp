@@ -342,6 +342,16 @@ private slots:
 #endif
     }
 
+    void f5ListsTheFolderAgainAtOnce()
+    {
+        auto* files = f->find<QListWidget>("File1");
+        const int before = files->count();
+        std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / "Just saved.rp3");
+        QTest::keyClick(files, Qt::Key_F5);
+        QCOMPARE(files->count(), before + 1);
+        QCOMPARE(files->findItems("Just saved.rp3", Qt::MatchExactly).size(), 1);
+    }
+
     void droppingAFileOpensIt()
     {
         QMimeData data;
