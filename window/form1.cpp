@@ -146,7 +146,7 @@ void Form1::createControls()
 
     // F5 lists the folder again at once, as Windows' own lists do.
     auto* relist = new QAction(this);
-    relist->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence::Refresh});
+    relist->setShortcut(QKeySequence(Qt::Key_F5));
     relist->setShortcutContext(Qt::WindowShortcut);
     connect(relist, &QAction::triggered, browser_, &FileBrowser::refresh);
     addAction(relist);
