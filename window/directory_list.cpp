@@ -8,8 +8,8 @@
 
 #include "decoder/game_file.h"
 #include "window/folder_icons.h"
+#include "window/list_look.h"
 #include "window/paths.h"
-#include "window/row_height.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ constexpr int kPathRole = Qt::UserRole;
 
 // Indents each row by its depth, so that the names themselves hold no
 // padding: type-ahead and screen readers see the bare name.
-class IndentDelegate : public QStyledItemDelegate {
+class IndentDelegate : public ListRowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ListRowDelegate::ListRowDelegate;
 
     static int indent(const QStyleOptionViewItem& option) { return option.fontMetrics.horizontalAdvance(' ') * 2; }
 
@@ -27,11 +27,11 @@ public:
     {
         QStyleOptionViewItem indented(option);
         indented.rect.setLeft(option.rect.left() + indent(option) * index.data(DirectoryList::kDepthRole).toInt());
-        QStyledItemDelegate::paint(painter, indented, index);
+        ListRowDelegate::paint(painter, indented, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QSize size = withRowHeight(QStyledItemDelegate::sizeHint(option, index), option.fontMetrics);
+        QSize size = ListRowDelegate::sizeHint(option, index);
         size.rwidth() += indent(option) * index.data(DirectoryList::kDepthRole).toInt();
         return size;
     }
@@ -56,6 +56,12 @@ void DirectoryList::open(const std::filesystem::path& target)
 {
     if (const std::error_code error = setPath(target))
         emit cannotOpen(fromFsPath(target), QString::fromStdString(error.message()));
+}
+
+void DirectoryList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    drawFocusFrame(this);
 }
 
 void DirectoryList::keyPressEvent(QKeyEvent* event)

@@ -1,26 +1,15 @@
 #include "window/file_list.h"
 
 #include <QDir>
-#include <QStyledItemDelegate>
 
 #include "decoder/game_file.h"
+#include "window/list_look.h"
 #include "window/paths.h"
-#include "window/row_height.h"
 
 namespace {
 
 // Each row keeps the file system's own name beside the text it shows.
 constexpr int kNameRole = Qt::UserRole;
-
-// Rows tall enough for the marks on capitals.
-class TallRows : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return withRowHeight(QStyledItemDelegate::sizeHint(option, index), option.fontMetrics);
-    }
-};
 
 }  // namespace
 
@@ -36,9 +25,15 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    setItemDelegate(new TallRows(this));
+    setItemDelegate(new ListRowDelegate(this));
     setAccessibleName(tr("Game files"));
     setAccessibleDescription(tr("The .rp3 files of the folder shown beside"));
+}
+
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    drawFocusFrame(this);
 }
 
 void FileList::focusInEvent(QFocusEvent* event)

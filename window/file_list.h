@@ -25,6 +25,7 @@ public:
 protected:
     // No file is current until the user picks one, so that the first Down selects the first file.
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString path_;                      // as shown

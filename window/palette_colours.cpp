@@ -13,13 +13,6 @@ double luminance(const QColor& c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-// `t` of the way from `from` to `to`.
-QColor mixed(const QColor& from, const QColor& to, double t)
-{
-    const auto at = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
-    return QColor::fromRgbF(at(from.redF(), to.redF()), at(from.greenF(), to.greenF()), at(from.blueF(), to.blueF()));
-}
-
 // `from` moved toward `to` in steps until it reads against `background`.
 QColor readableBetween(const QColor& from, const QColor& to, const QColor& background)
 {
@@ -57,4 +50,10 @@ QColor linkColour(const QPalette& palette)
     if (!isDark(palette))
         return QColor(0, 0, 255);
     return readableBetween(palette.color(QPalette::Link), Qt::white, palette.color(QPalette::Window));
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t)
+{
+    const auto at = [t](float a, float b) { return static_cast<float>(a + (b - a) * t); };
+    return QColor::fromRgbF(at(from.redF(), to.redF()), at(from.greenF(), to.greenF()), at(from.blueF(), to.blueF()));
 }

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QPalette>
 
+// `t` of the way from `from` to `to`.
+QColor mixed(const QColor& from, const QColor& to, double t);
+
 // WCAG contrast ratio of two colours, 1 ... 21.
 double contrastRatio(const QColor& a, const QColor& b);
 

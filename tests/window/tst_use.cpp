@@ -342,6 +342,27 @@ private slots:
 #endif
     }
 
+    // Each list shows that it has the focus, and its selection stays visible when it loses it.
+    void listsShowTheFocusAndKeepTheirSelectionVisible()
+    {
+        for (const char* name : {"File1", "Dir1"}) {
+            auto* list = f->find<QListWidget>(name);
+            list->setCurrentRow(1);
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            const QImage focused = list->viewport()->grab().toImage();
+            f->find<QPushButton>("Command4")->setFocus();
+            QTRY_VERIFY(!list->hasFocus());
+            const QImage unfocused = list->viewport()->grab().toImage();
+            QVERIFY2(focused.pixelColor(1, 1) != unfocused.pixelColor(1, 1), name);  // the frame
+            const QRect row = list->visualItemRect(list->item(1));
+            const QColor selection = unfocused.pixelColor(row.right() - 2, row.center().y());
+            const QColor base = list->palette().color(QPalette::Base);
+            QVERIFY2(std::abs(selection.lightness() - base.lightness()) > 30 || selection.hue() != base.hue(),
+                     qPrintable(QString("%1: the selection is %2 on %3").arg(name, selection.name(), base.name())));
+        }
+    }
+
     void f5ListsTheFolderAgainAtOnce()
     {
         auto* files = f->find<QListWidget>("File1");
