@@ -130,6 +130,8 @@ std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
         item->setData(kPathRole, nativeName(target));
         item->setData(kDepthRole, depth);
         item->setToolTip(QDir::toNativeSeparators(fromFsPath(target)));
+        // The name alone says little to a screen reader, which hears no indent.
+        item->setData(Qt::AccessibleDescriptionRole, item->toolTip());
         return item;
     };
     int depth = 0;

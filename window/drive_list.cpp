@@ -1,5 +1,6 @@
 #include "window/drive_list.h"
 
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QSet>
 #include <QStorageInfo>
@@ -48,8 +49,40 @@ std::vector<Volume> listVolumes()
     return volumes;
 }
 
+namespace {
+
+// Qt's combo box gives screen readers its current text as its name ("/"):
+// this one says what it is, with the volume shown as its value.
+class DriveListAccessible : public QAccessibleWidget {
+public:
+    explicit DriveListAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* list = static_cast<const QComboBox*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return list->accessibleName();
+        case QAccessible::Value:
+            return list->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* driveListAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("DriveList") && object && object->isWidgetType())
+        return new DriveListAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 DriveList::DriveList(QWidget* parent, VolumeLister lister) : QComboBox(parent), lister_(std::move(lister))
 {
+    static const bool installed = (QAccessible::installFactory(driveListAccessible), true);
+    (void)installed;
     setAccessibleName(tr("Drives"));
     // On Linux a screen reader names a combo box by its current text; this says what it is.
     setAccessibleDescription(tr("The drive or volume whose folders are shown"));

@@ -162,6 +162,7 @@ void Form1::createControls()
     dumpTableButton_->setAccessibleName(tr("Write %1 out as %2").arg(kAeroTable, kAeroText));
     dumpTableButton_->setAccessibleDescription(tr("Writes into %1").arg(fromFsPath(toolFolder_)));
     extractButton_->setAccessibleDescription(tr("Reads the settings of the selected game file"));
+    quitButton_->setAccessibleDescription(tr("Ends Zelvaro"));
     promptLabel_->setBuddy(contactLink_);
 }
 

@@ -155,8 +155,9 @@ QStringList tabOrder()
     QStringList order{"Command1", "Command2", "Drive1", "File1", "Dir1"};
     for (const auto& p : zelvaro::kTuningParameters)
         order << sliderName(p.order);
+    // The mail link last, so that the order before it stays as designed.
     order << "Command3"
-          << "Command4";
+          << "Command4" << contactLabelName();
     return order;
 }
 

@@ -4,8 +4,9 @@
 
 class QMenu;
 
-// The contact link: reports a click, offers its address for copying on a
-// context menu, reads as a link to screen readers, and keeps a legible
+// The contact link: reports a click (or Space when it has the focus, which
+// Tab gives it; Enter is left to the window), offers its address for copying
+// on a context menu, reads as a link to screen readers, and keeps a legible
 // link colour on light and dark themes.
 class LinkLabel : public QLabel {
     Q_OBJECT
@@ -23,6 +24,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;

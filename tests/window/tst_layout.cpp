@@ -229,8 +229,9 @@ private slots:
 
     void tabOrder()
     {
-        const QStringList cycle{"Command1", "Command2", "Drive1",   "File1",    "Dir1",     "HScroll1", "HScroll2",
-                                "HScroll3", "HScroll4", "HScroll5", "HScroll6", "HScroll7", "Command3", "Command4"};
+        const QStringList cycle{"Command1", "Command2", "Drive1",   "File1",    "Dir1",
+                                "HScroll1", "HScroll2", "HScroll3", "HScroll4", "HScroll5",
+                                "HScroll6", "HScroll7", "Command3", "Command4", "Label16"};
         fixture->find<QWidget>("Command1")->setFocus();
         QStringList forward{QApplication::focusWidget()->objectName()};
         for (int i = 0; i < cycle.size(); ++i) {
@@ -244,7 +245,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             backward << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(backward, (QStringList{"Command1", "Command4", "Command3"}));
+        QCOMPARE(backward, (QStringList{"Command1", "Label16", "Command4"}));
     }
 
     // Extract is the default button from the start, not only once shown or

@@ -81,7 +81,7 @@ private slots:
         auto* credits = f->find<QLabel>("Label17");
         const QString normal = credits->text();
         const QString folder = fromFsPath(f->tools.path());
-        f->find<QWidget>("Command4")->setFocus();
+        f->find<QWidget>("Label16")->setFocus();  // the mail link, the last stop before the unseen commands
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command1"));
         QVERIFY2(credits->text().contains("builds aero.sig"), qPrintable(credits->text()));
@@ -361,6 +361,32 @@ private slots:
             QVERIFY2(std::abs(selection.lightness() - base.lightness()) > 30 || selection.hue() != base.hue(),
                      qPrintable(QString("%1: the selection is %2 on %3").arg(name, selection.name(), base.name())));
         }
+    }
+
+    // The mail link is reached by Tab after Quit; Space opens it, Enter still runs Extract.
+    void theMailLinkIsReachedByTheKeyboard()
+    {
+        f->find<QWidget>("Command4")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* link = f->find<LinkLabel>("Label16");
+        QCOMPARE(QApplication::focusWidget(), link);
+        QSignalSpy clicked(link, &LinkLabel::clicked);
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(f->messages.messages.size(), 1);  // Extract with no file selected says so
+        QVERIFY(f->messages.messages.front().text.startsWith("No game file is selected."));
+    }
+
+    void everyControlHasANameAndDescription()
+    {
+        QCOMPARE(accessibleText(f->find<QWidget>("Command4"), QAccessible::Description), QString("Ends Zelvaro"));
+        QCOMPARE(accessibleText(f->find<QWidget>("Drive1"), QAccessible::Name), QString("Drives"));
+        auto* dirs = f->find<DirectoryList>("Dir1");
+        for (int i = 0; i < dirs->count(); ++i)
+            QCOMPARE(dirs->item(i)->data(Qt::AccessibleDescriptionRole).toString(),
+                     QDir::toNativeSeparators(fromFsPath(fromNativeName(dirs->item(i)->data(Qt::UserRole)))));
     }
 
     void f5ListsTheFolderAgainAtOnce()
