@@ -45,6 +45,8 @@ void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int run(int argc, char** argv)
 {
+    // Help and messages end lines with LF on every platform, as zelvaro-cli does.
+    zelvaro::useBinaryStandardStreams();
     // The argument's own bytes (wide on Windows): a name need not be valid UTF-8.
     const std::vector<std::string> arguments = zelvaro::programArguments(argc, argv);
     if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
