@@ -2,29 +2,34 @@
 
 #include <QMessageBox>
 
-namespace {
-
-void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+std::unique_ptr<QMessageBox> MessageBoxSink::makeBox(Kind kind, QWidget* parent, const QString& title,
+                                                     const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    switch (kind) {
+    case Kind::inform:
+        return std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    case Kind::warn:
+        return std::make_unique<QMessageBox>(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    case Kind::ask:
+        break;
+    }
+    auto box =
+        std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    return box;
 }
-
-}  // namespace
 
 void MessageBoxSink::inform(QWidget* parent, const QString& title, const QString& text)
 {
-    showBox(parent, QMessageBox::NoIcon, title, text);
+    makeBox(Kind::inform, parent, title, text)->exec();
 }
 
 void MessageBoxSink::warn(QWidget* parent, const QString& title, const QString& text)
 {
-    showBox(parent, QMessageBox::Warning, title, text);
+    makeBox(Kind::warn, parent, title, text)->exec();
 }
 
 bool MessageBoxSink::ask(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return makeBox(Kind::ask, parent, title, text)->exec() == QMessageBox::Yes;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // Where the window's message boxes go. The window shows them through this
@@ -20,6 +22,10 @@ public:
 // Real, modal message boxes; the event loop (and so every glide) goes on while one is open.
 class MessageBoxSink final : public MessageSink {
 public:
+    enum class Kind { inform, warn, ask };
+    // The box each kind shows, unshown: its icon, buttons and texts.
+    static std::unique_ptr<QMessageBox> makeBox(Kind kind, QWidget* parent, const QString& title, const QString& text);
+
     void inform(QWidget* parent, const QString& title, const QString& text) override;
     void warn(QWidget* parent, const QString& title, const QString& text) override;
     bool ask(QWidget* parent, const QString& title, const QString& text) override;

@@ -1,8 +1,10 @@
 // The window itself: places, names, fonts, keys, focus, the contact link and ending.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include "window/form_layout.h"
+#include "window/message_sink.h"
 #include "window/setting_row.h"
 #include "window_support.h"
 
@@ -89,6 +92,9 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(flags & Qt::WindowCloseButtonHint);
+        // A tool window: kept out of the taskbar where the platform allows.
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QCOMPARE(form.windowTitle(), QString("Zelvaro " ZELVARO_VERSION));
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
     }
@@ -97,27 +103,55 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("pixels");
-        // Twips / 15, from the window's layout.
-        QTest::newRow("Command1 below the client area") << "Command1" << QRect(8, 344, 89, 33);
-        QTest::newRow("Command2 below the client area") << "Command2" << QRect(112, 344, 89, 33);
-        QTest::newRow("Drive1") << "Drive1" << QRect(8, 216, 297, 21);
-        QTest::newRow("File1") << "File1" << QRect(8, 8, 153, 201);
-        QTest::newRow("Dir1") << "Dir1" << QRect(168, 8, 137, 201);
-        QTest::newRow("Label3 caption") << "Label3" << QRect(320, 72, 81, 17);
-        QTest::newRow("HScroll1") << "HScroll1" << QRect(400, 8, 313, 17);
-        QTest::newRow("HScroll7") << "HScroll7" << QRect(400, 200, 313, 17);
-        QTest::newRow("Label8 value, cut by the edge") << "Label8" << QRect(720, 8, 49, 17);
-        QTest::newRow("Label14 value") << "Label14" << QRect(720, 200, 273, 17);
-        QTest::newRow("Command3 Extract") << "Command3" << QRect(8, 248, 137, 25);
-        QTest::newRow("Command4 Quit") << "Command4" << QRect(168, 248, 137, 25);
-        QTest::newRow("Label15 prompt") << "Label15" << QRect(320, 232, 265, 17);
-        QTest::newRow("Label17 credits") << "Label17" << QRect(320, 256, 353, 17);
+        // Every place of the window's layout, in twips, as written down for it; 15 twips make a pixel.
+        const auto twips = [](int left, int top, int width, int height) {
+            return QRect(left / 15, top / 15, width / 15, height / 15);
+        };
+        QTest::newRow("Command1 below the client area") << "Command1" << twips(120, 5160, 1335, 495);
+        QTest::newRow("Command2 below the client area") << "Command2" << twips(1680, 5160, 1335, 495);
+        QTest::newRow("Drive1") << "Drive1" << twips(120, 3240, 4455, 315);
+        QTest::newRow("File1") << "File1" << twips(120, 120, 2295, 3015);
+        QTest::newRow("Dir1") << "Dir1" << twips(2520, 120, 2055, 3015);
+        QTest::newRow("Label1 caption") << "Label1" << twips(4800, 120, 1095, 255);
+        QTest::newRow("Label2 caption") << "Label2" << twips(4800, 600, 1215, 255);
+        QTest::newRow("Label3 caption") << "Label3" << twips(4800, 1080, 1215, 255);
+        QTest::newRow("Label4 caption") << "Label4" << twips(4800, 1560, 1335, 255);
+        QTest::newRow("Label5 caption") << "Label5" << twips(4800, 2040, 1215, 255);
+        QTest::newRow("Label6 caption") << "Label6" << twips(4800, 2520, 1335, 255);
+        QTest::newRow("Label7 caption") << "Label7" << twips(4800, 3000, 855, 255);
+        QTest::newRow("HScroll1") << "HScroll1" << twips(6000, 120, 4695, 255);
+        QTest::newRow("HScroll2") << "HScroll2" << twips(6000, 600, 4695, 255);
+        QTest::newRow("HScroll3") << "HScroll3" << twips(6000, 1080, 4695, 255);
+        QTest::newRow("HScroll4") << "HScroll4" << twips(6000, 1560, 4695, 255);
+        QTest::newRow("HScroll5") << "HScroll5" << twips(6000, 2040, 4695, 255);
+        QTest::newRow("HScroll6") << "HScroll6" << twips(6000, 2520, 4695, 255);
+        QTest::newRow("HScroll7") << "HScroll7" << twips(6000, 3000, 4695, 255);
+        QTest::newRow("Label8 value, cut by the edge") << "Label8" << twips(10800, 120, 735, 255);
+        QTest::newRow("Label9 value") << "Label9" << twips(10800, 600, 2175, 255);
+        QTest::newRow("Label10 value") << "Label10" << twips(10800, 1080, 1815, 255);
+        QTest::newRow("Label11 value") << "Label11" << twips(10800, 1560, 2535, 255);
+        QTest::newRow("Label12 value") << "Label12" << twips(10800, 2040, 3135, 255);
+        QTest::newRow("Label13 value") << "Label13" << twips(10800, 2520, 2535, 255);
+        QTest::newRow("Label14 value") << "Label14" << twips(10800, 3000, 4095, 255);
+        QTest::newRow("Command3 Extract") << "Command3" << twips(120, 3720, 2055, 375);
+        QTest::newRow("Command4 Quit") << "Command4" << twips(2520, 3720, 2055, 375);
+        QTest::newRow("Label15 prompt") << "Label15" << twips(4800, 3480, 3975, 255);
+        QTest::newRow("Label16 mail link") << "Label16" << twips(8760, 3480, 1335, 255);
+        QTest::newRow("Label17 credits") << "Label17" << twips(4800, 3840, 5295, 255);
     }
     void places()
     {
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
-        QCOMPARE(fixture->find<QWidget>(qPrintable(name))->geometry(), pixels);
+        const QRect placed = fixture->find<QWidget>(qPrintable(name))->geometry();
+        if (name == "Label16") {
+            // A configured address longer than its place may take the room up to the window's edge.
+            QCOMPARE(placed.topLeft(), pixels.topLeft());
+            QCOMPARE(placed.height(), pixels.height());
+            QVERIFY(placed.width() >= pixels.width() && placed.right() < fixture->form->width());
+            return;
+        }
+        QCOMPARE(placed, pixels);
     }
 
     void controlsByName()
@@ -170,6 +204,58 @@ private slots:
         QCOMPARE(fixture->form->row(7).valueLabel()->objectName(), QString("Label14"));
         QCOMPARE(fixture->form->row(7).caption()->objectName(), QString("Label7"));
         QCOMPARE(fixture->find<QLabel>("Label16")->text(), QString(ZELVARO_CONTACT_ADDRESS));
+    }
+
+    void textsAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const char* const captions[] = {"Engine tuning:", "Brake balance:", "Steering speed:", "Gear ratios:",
+                                        "Suspension:",    "Aerodynamics:",  "Tires:"};
+        for (int n = 1; n <= 7; ++n) {
+            QTest::addRow("Label%d", n) << QString("Label%1").arg(n) << captions[n - 1];
+            QTest::addRow("Label%d", n + 7) << QString("Label%1").arg(n + 7) << "0 %";
+        }
+        QTest::newRow("Command1") << "Command1"
+                                  << "Command1";
+        QTest::newRow("Command2") << "Command2"
+                                  << "Command2";
+        QTest::newRow("Command3") << "Command3"
+                                  << "Extract";
+        QTest::newRow("Command4") << "Command4"
+                                  << "Quit";
+        QTest::newRow("Label15") << "Label15"
+                                 << "If you have any comments or sugestions, then mail me:";
+        QTest::newRow("Label16") << "Label16" << ZELVARO_CONTACT_ADDRESS;
+        QTest::newRow("Label17") << "Label17"
+                                 << "Special thanx to: Morvik and Quellan";
+    }
+    // The window's own texts, as they stand, spelling included.
+    void textsAsWritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QWidget* w = fixture->find<QWidget>(qPrintable(name));
+        const QString shown =
+            qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QAbstractButton*>(w)->text();
+        QCOMPARE(shown, text);
+    }
+
+    // "gotowe" and the other boxes: what each kind shows, without running one.
+    void messageBoxes()
+    {
+        const auto inform = MessageBoxSink::makeBox(MessageBoxSink::Kind::inform, nullptr, "Zelvaro", "gotowe");
+        QCOMPARE(inform->icon(), QMessageBox::NoIcon);
+        QCOMPARE(inform->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(inform->text(), QString("gotowe"));
+        QCOMPARE(inform->windowTitle(), QString("Zelvaro"));
+        const auto warn = MessageBoxSink::makeBox(MessageBoxSink::Kind::warn, nullptr, "Zelvaro", "x");
+        QCOMPARE(warn->icon(), QMessageBox::Warning);
+        QCOMPARE(warn->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        const auto ask = MessageBoxSink::makeBox(MessageBoxSink::Kind::ask, nullptr, "Zelvaro", "x");
+        QCOMPARE(ask->icon(), QMessageBox::Question);
+        QCOMPARE(ask->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(ask->defaultButton(), ask->button(QMessageBox::No));
     }
 
     void textsReadInFull()
