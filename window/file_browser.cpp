@@ -67,6 +67,10 @@ void FileBrowser::openDrive()
     // The directory's change passes on to the file list. A remembered
     // directory that has gone gives way to the volume's root.
     const QString drive = drives_->drive();
+    // Let go of the folder watched: on Windows a watched folder that was
+    // deleted lingers, listable, while the watch holds it.
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
     const std::error_code error = directories_->setPath(drives_->currentDirectory());
     if (error && directories_->setPath(drive)) {
         messages_.warn(form_, title_,
