@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -32,6 +33,16 @@ using demo::Bytes;
 using testing::readBytes;
 using testing::snapshot;
 using testing::TempDir;
+
+// `name` in `d` holding `bytes`, with a second hard link `other`; the reason
+// to skip where the file system makes no hard links.
+std::optional<std::string> withSecondName(const TempDir& d, const char* name, const char* other, const Bytes& bytes)
+{
+    demo::writeFile(d / name, bytes);
+    std::error_code error;
+    std::filesystem::create_hard_link(d / name, d / other, error);
+    return error ? std::optional("no hard links here: " + error.message()) : std::nullopt;
+}
 
 TEST(ReplaceFileTest, WholeOrNotAtAll)
 {
@@ -83,11 +94,8 @@ TEST(ReplaceFileTest, LinksAreFollowedAndStay)
 TEST(ReplaceFileTest, EveryHardLinkSeesTheNewContent)
 {
     TempDir d;
-    demo::writeFile(d / "aero.sig", Bytes(404, 1));
-    std::error_code error;
-    std::filesystem::create_hard_link(d / "aero.sig", d / "backup.sig", error);
-    if (error)
-        GTEST_SKIP() << "no hard links here: " << error.message();
+    if (const auto skip = withSecondName(d, "aero.sig", "backup.sig", Bytes(404, 1)))
+        GTEST_SKIP() << *skip;
     ASSERT_FALSE(replaceFile(d / "aero.sig", Bytes(44, 2)).error);
     EXPECT_EQ(readBytes(d / "backup.sig"), Bytes(44, 2));
     EXPECT_TRUE(ourTemps(d.path()).empty());
@@ -267,11 +275,8 @@ TEST(ReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary)
 TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
 {
     TempDir d;
-    demo::writeFile(d / "t.sig", Bytes(404, 1));
-    std::error_code error;
-    std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
-    if (error)
-        GTEST_SKIP() << "no hard links here: " << error.message();
+    if (const auto skip = withSecondName(d, "t.sig", "u.sig", Bytes(404, 1)))
+        GTEST_SKIP() << *skip;
     // What a kill between the in-place write and its truncation leaves.
     demo::writeFile(oldCopyOf(d / "t.sig"), Bytes(404, 1));
     Bytes torn(404, 1);
@@ -301,11 +306,8 @@ TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
 {
     for (const char* step : {"write", "truncate", "sync"}) {
         TempDir d;
-        demo::writeFile(d / "t.sig", Bytes(404, 1));
-        std::error_code error;
-        std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", error);
-        if (error)
-            GTEST_SKIP() << "no hard links here: " << error.message();
+        if (const auto skip = withSecondName(d, "t.sig", "u.sig", Bytes(404, 1)))
+            GTEST_SKIP() << *skip;
         // Fails the step when it comes the second time: the first is the copy's.
         struct SecondTimeFails : RecordingCalls {
             std::error_code write(NativeFile f, std::uint64_t o, std::span<const std::uint8_t> b) override

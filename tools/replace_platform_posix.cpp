@@ -131,25 +131,13 @@ std::error_code inspect(const fs::path& path, Existing& existing)
     return {};
 }
 
-std::error_code openForWriting(const fs::path& path, File& file)
-{
-    // Not following a link (ours are resolved) and not waiting on a FIFO swapped in since.
-    file = File(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
-    if (!file.isOpen())
-        return errno == ELOOP ? FileErrc::not_regular_file : lastError();
-    struct stat status {};
-    if (::fstat(fd(file.get()), &status) != 0)
-        return lastError();
-    if (!S_ISREG(status.st_mode)) {
-        file.close();
-        return FileErrc::not_regular_file;
-    }
-    return {};
-}
+namespace {
 
-std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& size)
+// A regular file opened without following a link (ours are resolved) and
+// without waiting on a FIFO swapped in since; its size in `size`.
+std::error_code openRegular(const fs::path& path, int access, File& file, std::uint64_t& size)
 {
-    file = File(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    file = File(::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
     if (!file.isOpen())
         return errno == ELOOP ? FileErrc::not_regular_file : lastError();
     struct stat status {};
@@ -161,6 +149,19 @@ std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& 
     }
     size = static_cast<std::uint64_t>(status.st_size);
     return {};
+}
+
+}  // namespace
+
+std::error_code openForWriting(const fs::path& path, File& file)
+{
+    std::uint64_t size = 0;
+    return openRegular(path, O_WRONLY, file, size);
+}
+
+std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& size)
+{
+    return openRegular(path, O_RDONLY, file, size);
 }
 
 std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& file, fs::path& path)
