@@ -24,6 +24,7 @@
 #include "demo/demo_data.h"
 #include "support/temp_dir.h"
 #include "tools/replace_file.h"
+#include "tools/replace_platform.h"
 #include "tools/table_tools.h"
 
 namespace zelvaro {
@@ -162,6 +163,42 @@ TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
 #endif
 
 #ifdef _WIN32
+// Another user may have made c:\zelvaro\ before the player: a folder (or a
+// file) that someone else owns is not written into. Wine has one user, so
+// the owners come through the seam.
+TEST(ReplaceFileTest, AFolderAnotherUserOwnsIsRefused)
+{
+    TempDir d;
+    const TuningParameter& aero = *findParameter("aero");
+    demo::writeSamples(d.path(), demo::makeTables(3), aero);
+    auto& lookup = replace::ownerLookup();
+    const auto system = lookup;
+    struct Case {
+        const char* folderOwner;
+        bool written;
+    };
+    const Case cases[] = {
+        {"S-1-5-21-1-2-3-1001", false},  // another user
+        {"S-1-5-21-1-2-3-1000", true},   // the player
+        {"S-1-5-32-544", true},          // Administrators, as an elevated player makes it
+    };
+    for (const auto& c : cases) {
+        lookup.self = [] { return std::optional<std::string>("S-1-5-21-1-2-3-1000"); };
+        lookup.ownerOf = [&](const std::filesystem::path& path) -> std::optional<std::string> {
+            return path == d.path() ? c.folderOwner : "S-1-5-21-1-2-3-1000";
+        };
+        std::filesystem::remove(d / "aero.sig");
+        const ToolOutcome outcome = BuildAeroTable(d.path());
+        lookup = system;
+        EXPECT_EQ(!outcome.error, c.written) << c.folderOwner;
+        EXPECT_EQ(std::filesystem::exists(d / "aero.sig"), c.written) << c.folderOwner;
+        if (outcome.error) {
+            EXPECT_NE(outcome.error->reason().find("belongs to another user"), std::string::npos)
+                << outcome.error->reason();
+        }
+    }
+}
+
 TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
 {
     TempDir d;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,6 +86,15 @@ std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::
 // The parts of [start, end) that hold data, in order; holes of a sparse file are left out where the system says.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file, std::uint64_t start,
                                                                 std::uint64_t end);
+
+// Windows: who owns a file or folder and who this process is, as SID text
+// ("S-1-5-21-…"; none where the system cannot say). The system's answers,
+// replaced by tests, since wine has one user and cannot make another's file.
+struct OwnerLookup {
+    std::function<std::optional<std::string>(const std::filesystem::path&)> ownerOf;
+    std::function<std::optional<std::string>()> self;
+};
+OwnerLookup& ownerLookup();
 
 // Removes a file's name.
 std::error_code removeName(const std::filesystem::path& path);

@@ -1,4 +1,7 @@
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <thread>
@@ -59,6 +62,51 @@ std::error_code openExisting(const fs::path& path, DWORD access, replace::File& 
     return {};
 }
 
+std::optional<std::string> sidText(PSID sid)
+{
+    LPWSTR text = nullptr;
+    if (!sid || !ConvertSidToStringSidW(sid, &text))
+        return std::nullopt;
+    const std::string result = pathText(fs::path(text));
+    LocalFree(text);
+    return result;
+}
+
+std::optional<std::string> systemOwnerOf(const fs::path& path)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    auto text = sidText(owner);
+    LocalFree(descriptor);
+    return text;
+}
+
+std::optional<std::string> systemSelf()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return std::nullopt;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<std::uint8_t> buffer(size);
+    std::optional<std::string> text;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+        text = sidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+    CloseHandle(token);
+    return text;
+}
+
+// Owners a file of ours may have besides us: what an elevated administrator
+// makes is the Administrators group's, and the system's own.
+bool isTrustedOwner(const std::string& sid)
+{
+    return sid == "S-1-5-32-544" || sid == "S-1-5-18" ||
+           sid == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";  // TrustedInstaller
+}
+
 }  // namespace
 
 std::error_code ReplaceCalls::write(NativeFile file, std::uint64_t offset, std::span<const std::uint8_t> bytes)
@@ -92,13 +140,14 @@ std::error_code ReplaceCalls::sync(NativeFile file)
 std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
 {
     // A reader or another run may hold the target open for a moment (and older
-    // readers without delete sharing refuse a replacement): try again, for a bounded time.
+    // readers without delete sharing refuse a replacement): try again, for a
+    // bounded time (about 12 s at most).
     for (int attempt = 0;; ++attempt) {
         // Write-through: the call returns once the new name is on disk.
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
         const DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100)
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 250)
             return {static_cast<int>(error), std::system_category()};
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5 + attempt, 50)));
     }
@@ -110,6 +159,12 @@ std::error_code ReplaceCalls::syncFolder(const fs::path&)
 }
 
 namespace replace {
+
+OwnerLookup& ownerLookup()
+{
+    static OwnerLookup lookup{systemOwnerOf, systemSelf};
+    return lookup;
+}
 
 bool File::close()
 {
@@ -130,6 +185,18 @@ std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
             return FileError{.path = target,
                              .code = std::make_error_code(std::errc::permission_denied),
                              .what = pathText(path) + " is a link or junction (a reparse point): nothing written"};
+    // c:\zelvaro\ (or a file in it) made by another user before the player is not written into.
+    const auto self = ownerLookup().self();
+    for (const auto& path : {target.parent_path(), target}) {
+        std::error_code ignored;
+        if (path.empty() || !fs::exists(path, ignored))
+            continue;
+        const auto owner = ownerLookup().ownerOf(path);
+        if (self && owner && *owner != *self && !isTrustedOwner(*owner))
+            return FileError{.path = target,
+                             .code = std::make_error_code(std::errc::permission_denied),
+                             .what = pathText(path) + " belongs to another user (" + *owner + "): nothing written"};
+    }
     return std::nullopt;
 }
 
