@@ -1,7 +1,6 @@
 #include "window/file_browser.h"
 
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTimer>
@@ -9,6 +8,7 @@
 
 #include "window/directory_list.h"
 #include "window/file_list.h"
+#include "window/folder_watch.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 
@@ -20,12 +20,12 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
       drives_(new DriveList(form, std::move(volumes))),
       directories_(new DirectoryList(form)),
       files_(new FileList(form)),
-      watcher_(new QFileSystemWatcher(this)),
+      watcher_(new FolderWatch(this)),
       settle_(new QTimer(this))
 {
     settle_->setSingleShot(true);
     settle_->setInterval(300);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
+    connect(watcher_, &FolderWatch::changed, settle_, qOverload<>(&QTimer::start));
     connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
     drives_->setObjectName("Drive1");
     directories_->setObjectName("Dir1");
@@ -69,8 +69,7 @@ void FileBrowser::openDrive()
     const QString drive = drives_->drive();
     // Let go of the folder watched: on Windows a watched folder that was
     // deleted lingers, listable, while the watch holds it.
-    if (!watcher_->directories().isEmpty())
-        watcher_->removePaths(watcher_->directories());
+    watcher_->stop();
     const std::error_code error = directories_->setPath(drives_->currentDirectory());
     if (error && directories_->setPath(drive)) {
         messages_.warn(form_, title_,
@@ -84,12 +83,7 @@ void FileBrowser::followDirectory()
 {
     drives_->followDirectory(directories_->path());
     files_->setPath(directories_->nativePath());
-    if (!watcher_->directories().isEmpty())
-        watcher_->removePaths(watcher_->directories());
-    // Qt watches by QString: a folder whose name does not survive one is not watched (F5 still lists it again).
-    const QString shown = fromFsPath(directories_->nativePath());
-    if (toFsPath(shown) == directories_->nativePath())
-        watcher_->addPath(shown);
+    watcher_->watch(directories_->nativePath());
 }
 
 namespace {

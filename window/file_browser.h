@@ -11,7 +11,7 @@
 class DirectoryList;
 class FileList;
 class MessageSink;
-class QFileSystemWatcher;
+class FolderWatch;
 class QTimer;
 class QWidget;
 
@@ -56,6 +56,6 @@ private:
     // The folder shown is watched, so that a save the game writes meanwhile
     // appears (and a deleted one goes) within about a second; changes that
     // come together are listed once.
-    QFileSystemWatcher* watcher_;
+    FolderWatch* watcher_;
     QTimer* settle_;
 };

@@ -295,6 +295,17 @@ private slots:
         QVERIFY(!files->findItems("lap 200.rp3", Qt::MatchExactly).isEmpty());
         QCOMPARE(files->selectedItems().front()->text(), QString("lap 130.rp3"));
         QVERIFY(messages.messages.isEmpty());
+
+#ifndef _WIN32
+        // A folder whose name is not UTF-8 is watched too.
+        const auto odd = d / "sub\xff"
+                             "dir";
+        std::filesystem::create_directory(odd);
+        QVERIFY(browser.open(odd));
+        QCOMPARE(files->count(), 0);
+        zelvaro::demo::writeFile(odd / "new.rp3", game);
+        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 1, 3000);
+#endif
     }
 
     void eachVolumeRemembersItsCurrentDirectory()
