@@ -18,8 +18,7 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent), impl_(std::make_uni
     impl_->notifier = new QSocketNotifier(impl_->fd, QSocketNotifier::Read, this);
     connect(impl_->notifier, &QSocketNotifier::activated, this, [this] {
         alignas(inotify_event) char events[4096];
-        while (::read(impl_->fd, events, sizeof events) > 0) {
-        }
+        while (::read(impl_->fd, events, sizeof events) > 0) {}
         emit changed();
     });
 }
