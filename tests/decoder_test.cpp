@@ -246,6 +246,31 @@ TEST(GameFileNameOrderTest, CaseAsideThenBytes)
     EXPECT_FALSE(gameFileNameLess("a.rp3", "a.rp3"));
 }
 
+// Every ASCII letter folds (a late capital as much as an early one), and a
+// name that is the start of another comes first, through a real listing:
+// the listing's own shortcut (leading units packed) must agree.
+TEST(GameFileNameOrderTest, EveryLetterInItsPlace)
+{
+    std::vector<std::string> expected;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        expected.push_back(std::string(1, static_cast<char>(c - 'a' + 'A')) + ".rp3");
+        expected.push_back(std::string(1, c) + ".rp3");
+    }
+    // After "s.rp3" ('.' folds below 'e'): a name, then longer ones that begin with it.
+    const auto s = std::find(expected.begin(), expected.end(), "T.rp3");
+    expected.insert(s, {"Season 1.rp3", "Season 1.rp3.rp3", "season 1.rp3.rp3"});
+    TempDir dir;
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it)  // made in the wrong order
+        demo::writeFile(dir / *it, {});
+    std::vector<std::string> listed;
+    for (const auto& file : listGameFolder(dir.path()).files)
+        listed.push_back(file.filename().string());
+#ifdef _WIN32
+    GTEST_SKIP() << "names that differ only in case are one name here";
+#endif
+    EXPECT_EQ(listed, expected);
+}
+
 TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
 {
     // Names alike in their first units, alike but for case, shorter than the

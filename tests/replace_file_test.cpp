@@ -27,6 +27,17 @@
 #include "tools/replace_platform.h"
 #include "tools/table_tools.h"
 
+#ifdef __linux__
+// Every fsync the code under test makes comes here first (the link wraps it).
+extern "C" int __real_fsync(int fd);
+static std::atomic<int> fsyncCalls{0};
+extern "C" int __wrap_fsync(int fd)
+{
+    ++fsyncCalls;
+    return __real_fsync(fd);
+}
+#endif
+
 namespace zelvaro {
 namespace {
 
@@ -107,7 +118,9 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
 {
     namespace fs = std::filesystem;
     TempDir d;
-    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0604)}) {
+    // The set-id and sticky bits too, which a change of owner clears and the mode must bring back.
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0604), fs::perms(04755),
+                            fs::perms(02775), fs::perms(01777)}) {
         demo::writeFile(d / "t.sig", Bytes(4, 1));
         fs::permissions(d / "t.sig", mode);
         ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
@@ -562,6 +575,24 @@ TEST(ReplaceFileTest, ALargeSparseTailIsKeptSparse)
     ::close(f);
     EXPECT_EQ(std::string(end, 4), "tail");
     EXPECT_EQ(head, Bytes(404, 2));
+}
+#endif
+
+#ifdef __linux__
+// What the recording seam cannot see: that each sync really reaches the
+// system (the file's content, and the folder that names it).
+TEST(ReplaceFileTest, SyncsReachTheSystem)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    fsyncCalls = 0;
+    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(404, 2)).error);
+    EXPECT_EQ(fsyncCalls, 2) << "the new file, then its folder";
+    if (const auto skip = withSecondName(d, "h.sig", "i.sig", Bytes(404, 1)))
+        GTEST_SKIP() << *skip;
+    fsyncCalls = 0;
+    ASSERT_FALSE(replaceFile(d / "h.sig", Bytes(44, 3)).error);
+    EXPECT_EQ(fsyncCalls, 4) << "the copy, its folder entry, the file itself, the folder once the copy is gone";
 }
 #endif
 

@@ -120,8 +120,8 @@ std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& call
 
 // In place, so that every name of the file sees the new content and its
 // owner stays; a complete copy of the old content lies beside it meanwhile.
-ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, std::span<const std::uint8_t> bytes,
-                              ReplaceCalls& calls, ReplaceOptions options)
+ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, const replace::Existing& existing,
+                              std::span<const std::uint8_t> bytes, ReplaceCalls& calls, ReplaceOptions options)
 {
     ReplaceOutcome outcome;
     const fs::path folder = real.parent_path();
@@ -166,6 +166,8 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, std:
     std::error_code error = calls.write(file.get(), 0, bytes);
     if (!error && !keepTail)
         error = calls.truncate(file.get(), bytes.size());
+    if (!error)
+        error = replace::keepMode(file, existing);
     if (!error)
         error = calls.sync(file.get());
     if (error) {
@@ -220,7 +222,7 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
         return done;
     };
     if (existing.exists && (existing.linkedElsewhere || !existing.ownerKeepable))
-        return withWarnings(rewriteInPlace(target, real, bytes, calls, options));
+        return withWarnings(rewriteInPlace(target, real, existing, bytes, calls, options));
 
     const fs::path folder = real.parent_path();
     replace::removeDeadTemps(folder);
@@ -235,7 +237,7 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
         // What a new file cannot carry (another's owner, attributes we may not set) stays on the old one.
         temp.close();
         replace::removeName(tempPath);
-        return withWarnings(rewriteInPlace(target, real, bytes, calls, options));
+        return withWarnings(rewriteInPlace(target, real, existing, bytes, calls, options));
     }
     if (!error)
         error = calls.write(temp.get(), 0, bytes);
@@ -249,6 +251,8 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
             error = calls.truncate(temp.get(), std::max<std::uint64_t>(oldSize, bytes.size()));
         outcome.keptBytes = oldSize > bytes.size() ? oldSize - bytes.size() : 0;
     }
+    if (!error)
+        error = replace::keepMode(temp, existing);
     if (!error)
         error = calls.sync(temp.get());
     if (!error && replace::closeBeforeRename() && !temp.close())

@@ -57,6 +57,7 @@ struct Existing {
     bool linkedElsewhere = false;  // more than one hard link: only an in-place write reaches them all
     bool ownerKeepable = true;     // a new file could be given its owner and group
     std::uint64_t size = 0;
+    std::uint32_t mode = 0;  // POSIX permission, set-id and sticky bits
 };
 // Fails for a folder, a special file, or a file we may not write.
 std::error_code inspect(const std::filesystem::path& path, Existing& existing);
@@ -75,11 +76,15 @@ void removeDeadTemps(const std::filesystem::path& folder);
 // Whether a temporary must be closed before it can be renamed (Windows), or after (POSIX, where the lock guards it).
 bool closeBeforeRename();
 
-// Gives `temp` the owner, permission bits and extended attributes of `old`
-// (or a new file's mode when there is none). `keepable` is false when the
+// Gives `temp` the owner and extended attributes of `old` (or a new file's
+// mode when there is none; an old file's mode comes with keepMode()). `keepable` is false when the
 // platform would drop one of them: then nothing of it is on `temp`'s account.
 std::error_code takeAttributes(const File& temp, const std::filesystem::path& old, const Existing& existing,
                                bool& keepable);
+
+// Gives `file` the old file's permission bits, set-id and sticky bits
+// included, once its content is written (a write clears the set-id bits).
+std::error_code keepMode(const File& file, const Existing& existing);
 
 // Bytes from `offset` on, fewer at the end of the file.
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count);

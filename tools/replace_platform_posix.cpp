@@ -115,6 +115,7 @@ std::error_code inspect(const fs::path& path, Existing& existing)
         return FileErrc::not_regular_file;
     existing.exists = true;
     existing.size = static_cast<std::uint64_t>(status.st_size);
+    existing.mode = status.st_mode & 07777;
     existing.linkedElsewhere = status.st_nlink > 1;
     // The same test the kernel makes when the file is opened for writing.
     if (::access(path.c_str(), W_OK) != 0)
@@ -260,15 +261,22 @@ std::error_code takeAttributes(const File& temp, const fs::path& old, const Exis
             keepable = false;
             return {};
         }
-        if (const auto error = copyAttributes(old, t, keepable); error || !keepable)
-            return error;
-        mode = status.st_mode & 07777;
-    } else {
-        mode = ::umask(0);
-        ::umask(mode);
-        mode = 0666 & ~mode;
+        // The mode itself comes once the content is written (keepMode).
+        return copyAttributes(old, t, keepable);
     }
+    mode = ::umask(0);
+    ::umask(mode);
+    mode = 0666 & ~mode;
     return ::fchmod(t, mode) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code keepMode(const File& file, const Existing& existing)
+{
+    // Last: a write by anyone but root clears the set-uid and set-gid bits, as
+    // does a change of owner. Another's file in place is the owner's to set.
+    if (!existing.exists || ::fchmod(fd(file.get()), static_cast<mode_t>(existing.mode)) == 0 || errno == EPERM)
+        return {};
+    return lastError();
 }
 
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count)

@@ -291,6 +291,11 @@ std::error_code takeAttributes(const File&, const fs::path&, const Existing&, bo
     return {};
 }
 
+std::error_code keepMode(const File&, const Existing&)
+{
+    return {};  // the attributes that matter here (read-only) were checked, not changed
+}
+
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count)
 {
     count = 0;
