@@ -364,6 +364,33 @@ TEST_F(CliDecodeTest, NamesOfEveryKindInEachFormat)
 }
 #endif
 
+// What a batch says on standard error, exactly: a damaged table once, not once a file.
+TEST_F(CliDecodeTest, ADamagedTableIsNamedOnceForABatch)
+{
+    auto short_table = testing::readBytes(tables / "aero.sig");
+    short_table.resize(100);
+    demo::writeFile(tables / "aero.sig", short_table);
+    const auto run = decode({"--json", "--jobs", "2", games.path().string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "zelvaro-cli: table " + (tables / "aero.sig").string() + " is damaged: it holds 25 of 101 entries\n");
+}
+
+#ifndef _WIN32
+// A folder that cannot be read is one error, not also "a folder with no .rp3 files".
+TEST_F(CliDecodeTest, UnreadableFolderPermissionIsOneLine)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop reads";
+    TempDir locked;
+    std::filesystem::permissions(locked.path(), std::filesystem::perms::none);
+    const auto run = decode({"--json", locked.path().string()});
+    std::filesystem::permissions(locked.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "zelvaro-cli: " + locked.path().string() + ": Permission denied\n");
+}
+#endif
+
 TEST_F(CliDecodeTest, TextShowsValuesAsTheWindowDoes)
 {
     const auto run = decode({(games / "Monza qualifying.rp3").string(), (games / "Damaged save.rp3").string()});

@@ -138,6 +138,47 @@ private slots:
         QCOMPARE(f->form->settingsText().section('\n', 0, 0), files->item(0)->text());
     }
 
+    // The first-Down rule holds after moving to another folder too, where no
+    // start-up focus events hide a wrongly current row.
+    void downAfterOpeningAnotherFolderSelectsItsFirstFile()
+    {
+        zelvaro::testing::TempDir other;
+        for (const char* name : {"first.rp3", "second.rp3"})
+            std::filesystem::copy_file(f->games / "Baseline.rp3", other / name);
+        auto* files = f->find<FileList>("File1");
+        f->find<QPushButton>("Command4")->setFocus();
+        QVERIFY(f->form->openFolder(other.path()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Quit -> the mail link
+        files->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(files->selectedItems().size(), 1);
+        QCOMPARE(files->selectedItems().front()->text(), QString("first.rp3"));
+    }
+
+    // After a file is opened (or dropped), the focus is on the file list, so
+    // that the next Enter extracts again rather than pressing the button it was on.
+    void openingAFileTakesTheFocusToTheList()
+    {
+        f->find<QPushButton>("Command4")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("Command4"));
+        f->form->openGameFile(f->games / "Street race.rp3");
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("File1"));
+    }
+
+    // A short game file: the whole message, its last byte counted from 0.
+    void aShortGameFileSaysWhichBytesAreMissing()
+    {
+        const auto file = f->games / "Short.rp3";
+        zelvaro::demo::writeFile(file, zelvaro::demo::makeGameFile(f->set, zelvaro::demo::sameSettings(0), 3, 6727));
+        f->form->openGameFile(file);
+        QCOMPARE(f->messages.messages.size(), 1);
+        QCOMPARE(
+            f->messages.messages.front().text,
+            "Some settings could not be decoded:\n\nThe game file " + fromFsPath(file) +
+                " is too short to hold every setting: it has 6727 bytes, and the settings take bytes 6700 to 6727.");
+    }
+
     // ---- feedback ------------------------------------------------------
 
     void theLinkOffersItsAddressForCopying()
@@ -479,8 +520,9 @@ private slots:
         QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), changed);
         QCOMPARE(f->messages.messages.back().text, "Took engine.sig into " + where + ".");
 
-        // Tables and a game file together are neither.
+        // Tables and a game file together are neither, and two game files are not one.
         QVERIFY(!drop({downloads / "ENGINE.SIG", f->games / "Rally stage 3.rp3"}));
+        QVERIFY(!drop({f->games / "Baseline.rp3", f->games / "Rally stage 3.rp3"}));
     }
 
     // Tables found nowhere are named at start in the credits line, with where
