@@ -57,7 +57,8 @@ bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
 
 // Reads a folder's files in blocks on `jobs` threads while this one prints
 // them in name order; at most a few blocks wait, so memory stays bounded.
-bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
+bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs,
+                  const std::function<void(unsigned, std::size_t)>& beforeBlock)
 {
     const auto& names = folder.names();
     std::string text;
@@ -85,7 +86,7 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
     std::atomic<std::size_t> next{0};
     bool stop = false;
 
-    const auto reader = [&] {
+    const auto reader = [&](unsigned j) {
         for (;;) {
             const std::size_t b = next.fetch_add(1);
             if (b >= blocks)
@@ -96,6 +97,8 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
                 if (stop)
                     return;
             }
+            if (beforeBlock)
+                beforeBlock(j, b);
             std::vector<CodeBlockRead> reads;
             const std::size_t first = b * kBlock, last = std::min(names.size(), first + kBlock);
             reads.reserve(last - first);
@@ -111,7 +114,7 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs)
     std::vector<std::jthread> readers;
     try {
         for (unsigned j = 0; j < jobs; ++j)
-            readers.emplace_back(reader);
+            readers.emplace_back(reader, j);
     } catch (const std::system_error&) {
         // The system gives fewer threads than asked: those it gave do the work.
         if (readers.empty())
@@ -196,7 +199,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
         } else if (const auto gone = source.folder->openForReading()) {
             ok = report(shared, pathText(source.path), {.error = gone});
         } else {
-            ok = decodeFolder(shared, *source.folder, jobs);
+            ok = decodeFolder(shared, *source.folder, jobs, options.beforeBlock);
             source.folder->closeForReading();
         }
         if (!ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct DecodeOptions {
     OutputFormat format = OutputFormat::text;
     std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
     unsigned jobs = 0;                         // reader threads for a folder's files; 0: defaultJobs()
+    // Tests: told by reader thread `reader` (0, 1, ...) before it reads block `block`; one may be held back there.
+    std::function<void(unsigned reader, std::size_t block)> beforeBlock{};
 };
 
 // Decodes every game file named by the options and prints its seven settings.

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/decode_command.h"
 #include "cli/text_forms.h"
 #include "decoder/file_io.h"
 #include "demo/demo_data.h"
@@ -527,6 +531,52 @@ TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
         runProgram(program / kCli.filename(), {"decode", "--json", (games / "Street race.rp3").string()}, games.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(jsonLines(run.out).at(0)["settings"]["tires"], 100);
+}
+
+// The readers behind --jobs, one held back or many asked for: the output is
+// one reader's, byte for byte, and no more than eight threads read.
+TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
+{
+    const auto set = demo::makeTables(2);
+    TempDir tables, games;
+    demo::writeTables(tables.path(), set);
+    // 2,000 files make 32 blocks of 64, more than the four per reader that may wait.
+    for (int i = 0; i < 2000; ++i) {
+        const auto v = static_cast<SettingValue>(-100 + 2 * (i % 101));
+        demo::writeFile(
+            games / ("race " + std::to_string(10000 + i) + ".rp3"),
+            demo::makeGameFile(set, demo::rowSettings(v, v, v, v, v, v, 0), static_cast<std::uint32_t>(i), 6800));
+    }
+    cli::DecodeOptions options;
+    options.tables = tables.path();
+    options.format = cli::OutputFormat::json;
+    options.paths = {games.path()};
+    const auto run = [](const cli::DecodeOptions& o) {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::runDecode(o, out, err), 0) << err.str();
+        return out.str();
+    };
+    options.jobs = 1;
+    const std::string one = run(options);
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2000);
+
+    options.jobs = 2;
+    options.beforeBlock = [](unsigned reader, std::size_t block) {
+        if (reader == 0 && block < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    EXPECT_TRUE(run(options) == one) << "a held-back reader's block was taken by another's";
+
+    std::mutex mutex;
+    std::set<unsigned> readers;
+    options.jobs = 64;
+    options.beforeBlock = [&](unsigned reader, std::size_t) {
+        std::lock_guard lock(mutex);
+        readers.insert(reader);
+    };
+    EXPECT_TRUE(run(options) == one);
+    EXPECT_LE(readers.size(), cli::kMaxJobs);
+    EXPECT_LT(*readers.rbegin(), cli::kMaxJobs);
 }
 
 TEST(CliUsageTest, ExitStatusAndUsage)
