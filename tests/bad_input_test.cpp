@@ -313,6 +313,10 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
         EXPECT_EQ(read.error->reason(), "not a regular file") << folder.names()[i];
     }
     EXPECT_FALSE(folder.readCodeBlock(3).error);
+    // Named as a path, a socket is no game file either (its open fails with "No such device or address").
+    const auto named = testing::runProgram(kCli, {"decode", "--tables", games.path().string(), socketPath});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_NE(named.err.find("zelvaro-cli: " + socketPath + ": not a regular file\n"), std::string::npos) << named.err;
     ::close(sock);
 }
 
