@@ -212,6 +212,27 @@ TEST(ReplaceFileTest, AFolderAnotherUserOwnsIsRefused)
     }
 }
 
+// The rename is written through: it returns once the new name is on disk
+// (invisible under wine, so seen at the call).
+TEST(ReplaceFileTest, TheRenameIsWrittenThrough)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    auto& move = replace::moveFileCall();
+    const auto system = move;
+    std::vector<unsigned> flags;
+    move = [&](const std::filesystem::path& from, const std::filesystem::path& to, unsigned f) {
+        flags.push_back(f);
+        return system(from, to, f);
+    };
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+    move = system;
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    ASSERT_EQ(flags.size(), 1u);
+    EXPECT_EQ(flags.front() & MOVEFILE_WRITE_THROUGH, unsigned(MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(flags.front() & MOVEFILE_REPLACE_EXISTING, unsigned(MOVEFILE_REPLACE_EXISTING));
+}
+
 TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
 {
     TempDir d;

@@ -101,6 +101,12 @@ struct OwnerLookup {
 };
 OwnerLookup& ownerLookup();
 
+// Windows: the system's move of `from` over `to` with MoveFileExW's `flags`,
+// below the replacement's rename; tests wrap it to see the flags it is given.
+using MoveFileCall =
+    std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags)>;
+MoveFileCall& moveFileCall();
+
 // Removes a file's name.
 std::error_code removeName(const std::filesystem::path& path);
 // Whether `copy` is one a run of ours left: a regular file of this user.

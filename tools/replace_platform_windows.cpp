@@ -144,7 +144,7 @@ std::error_code ReplaceCalls::rename(const fs::path& from, const fs::path& to)
     // bounded time (about 12 s at most).
     for (int attempt = 0;; ++attempt) {
         // Write-through: the call returns once the new name is on disk.
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (replace::moveFileCall()(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
         const DWORD error = GetLastError();
         if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 250)
@@ -159,6 +159,14 @@ std::error_code ReplaceCalls::syncFolder(const fs::path&)
 }
 
 namespace replace {
+
+MoveFileCall& moveFileCall()
+{
+    static MoveFileCall call = [](const fs::path& from, const fs::path& to, unsigned flags) {
+        return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+    };
+    return call;
+}
 
 OwnerLookup& ownerLookup()
 {
