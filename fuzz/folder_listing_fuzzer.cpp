@@ -9,27 +9,13 @@
 #include <unistd.h>
 
 #include "decoder/game_folder.h"
+#include "scratch_folder.h"
 
 using namespace zelvaro;
 
-namespace {
-
-std::filesystem::path scratch()
-{
-    static const std::filesystem::path folder = [] {
-        char name[] = "/tmp/zelvaro-fuzz-listing-XXXXXX";
-        if (!::mkdtemp(name))
-            std::abort();
-        return std::filesystem::path(name);
-    }();
-    return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto folder = scratch();
+    static const auto folder = fuzz::scratchFolder("listing");
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove_all(entry.path());
     // Names split at NUL or '/', the two bytes no name holds; each made once.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "tools/replace_file.h"
 
 using namespace zelvaro;
@@ -16,17 +17,6 @@ using namespace zelvaro;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::filesystem::path scratch()
-{
-    static const std::filesystem::path folder = [] {
-        char name[] = "/tmp/zelvaro-fuzz-replace-XXXXXX";
-        if (!::mkdtemp(name))
-            std::abort();
-        return std::filesystem::path(name);
-    }();
-    return folder;
-}
 
 Bytes read(const std::filesystem::path& file)
 {
@@ -81,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = data[2] % (size - 2);
     const Bytes old(data + 3, data + 3 + split), fresh(data + 3 + split, data + size);
 
-    const auto folder = scratch();
+    static const auto folder = fuzz::scratchFolder("replace");
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove(entry.path());
     const auto target = folder / "t.sig", other = folder / "u.sig";

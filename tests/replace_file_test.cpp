@@ -156,23 +156,6 @@ TEST(ReplaceFileTest, ReadOnlyFileIsNotReplaced)
     EXPECT_TRUE(ourTemps(d.path()).empty());
 }
 
-TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
-{
-    TempDir d;
-    const std::string dead = std::string(kTempPrefix) + "00000000000000aa";
-    const std::string live = std::string(kTempPrefix) + "00000000000000bb";
-    demo::writeFile(d / dead, Bytes(100, 0x5A));
-    demo::writeFile(d / live, Bytes(50, 0x5A));
-    // A live run holds a lock on its temporary file.
-    const int held = ::open((d / live).c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
-    EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
-    ::close(held);
-    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
-    EXPECT_TRUE(ourTemps(d.path()).empty());
-}
 #endif
 
 #ifdef _WIN32
@@ -233,6 +216,8 @@ TEST(ReplaceFileTest, TheRenameIsWrittenThrough)
     EXPECT_EQ(flags.front() & MOVEFILE_REPLACE_EXISTING, unsigned(MOVEFILE_REPLACE_EXISTING));
 }
 
+#endif
+
 TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
 {
     TempDir d;
@@ -240,17 +225,25 @@ TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
     const std::string live = std::string(kTempPrefix) + "00000000000000bb";
     demo::writeFile(d / dead, Bytes(100, 0x5A));
     demo::writeFile(d / live, Bytes(50, 0x5A));
-    // A live run holds its temporary file open, with the sharing its own rename needs.
+    // A live run holds its temporary file: locked on POSIX; on Windows open,
+    // with the sharing its own rename needs.
+#ifdef _WIN32
     const HANDLE held = CreateFileW((d / live).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto release = [held] { CloseHandle(held); };
+#else
+    const int held = ::open((d / live).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto release = [held] { ::close(held); };
+#endif
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
     EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
-    CloseHandle(held);
+    release();
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
     EXPECT_TRUE(ourTemps(d.path()).empty());
 }
-#endif
 
 TEST(ReplaceFileTest, AnyNameTheFileSystemTakes)
 {
