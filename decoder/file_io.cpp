@@ -1,5 +1,7 @@
 #include "decoder/file_io.h"
 
+#include "decoder/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -215,10 +217,10 @@ bool isWindowsDeviceName(const std::filesystem::path& name)
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
         stem.pop_back();
     for (char& c : stem)
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        c = asciiLower(c);
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
         return true;
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)

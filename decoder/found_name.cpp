@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "decoder/ascii_case.h"
 #include "decoder/file_io.h"
 
 namespace zelvaro {
-
-namespace {
-
-using Char = std::filesystem::path::value_type;
-
-Char asciiLower(Char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 bool equalsIgnoringAsciiCase(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     const auto& x = a.native();
     const auto& y = b.native();
     return x.size() == y.size() &&
-           std::equal(x.begin(), x.end(), y.begin(), [](Char c, Char d) { return asciiLower(c) == asciiLower(d); });
+           std::equal(x.begin(), x.end(), y.begin(), [](auto c, auto d) { return asciiLower(c) == asciiLower(d); });
 }
 
 FoundName findInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <numeric>
 
+#include "decoder/ascii_case.h"
+
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,8 +24,7 @@ using Unit = std::make_unsigned_t<Char>;
 // A unit of a name with ASCII letters in lower case, as unsigned.
 Unit folded(Char c)
 {
-    const auto u = static_cast<Unit>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u;
+    return asciiLower(static_cast<Unit>(c));
 }
 
 enum class Kind { file, folder, special };

@@ -6,7 +6,7 @@ namespace zelvaro {
 
 namespace {
 
-// Relative entries are to be ignored, as the base directory specification says.
+// A relative entry in these variables names no folder of the player: it is passed over.
 std::optional<std::filesystem::path> absoluteOnly(std::optional<std::filesystem::path> path)
 {
     return path && path->is_absolute() ? path : std::nullopt;

@@ -79,6 +79,36 @@ FileError failure(const fs::path& path, std::error_code code, std::string what =
     return {.path = path, .code = code, .what = std::move(what)};
 }
 
+// `copy`'s `size` bytes as the content of `file`, on disk.
+std::error_code putBack(const File& copy, std::uint64_t size, const File& file, ReplaceCalls& calls)
+{
+    std::error_code error = copyRange(copy, file, 0, size, calls);
+    if (!error)
+        error = calls.truncate(file.get(), size);
+    if (!error)
+        error = calls.sync(file.get());
+    return error;
+}
+
+// Syncs the whole `temp`, renames it over `to` and lets it go; on failure it is removed.
+std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path& to, ReplaceCalls& calls)
+{
+    std::error_code error = calls.sync(temp.get());
+    if (!error && replace::closeBeforeRename() && !temp.close())
+        error = lastError();
+    if (!error)
+        error = calls.rename(tempPath, to);
+    // Held until now where the lock guards it, so that no cleanup takes the file for a dead run's.
+    if (!error && !temp.close())
+        error = lastError();
+    if (error) {
+        temp.close();
+        std::error_code ignored;
+        fs::remove(tempPath, ignored);
+    }
+    return error;
+}
+
 // Old content that a killed in-place rewrite left in its copy goes back first.
 std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& calls, ReplaceOutcome& outcome)
 {
@@ -101,12 +131,7 @@ std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& call
             return failure(real, error, "cannot put back its old content: " + error.message());
         // The file has gone since: its copy has nothing left to restore.
     } else {
-        std::error_code restored = copyRange(copy, file, 0, size, calls);
-        if (!restored)
-            restored = calls.truncate(file.get(), size);
-        if (!restored)
-            restored = calls.sync(file.get());
-        if (restored)
+        if (const std::error_code restored = putBack(copy, size, file, calls))
             return failure(real, restored, "cannot put back its old content: " + restored.message());
         outcome.warnings.push_back("put back the old content of " + pathText(real) +
                                    " from the copy a killed run left (" + pathText(copyPath.filename()) + ")");
@@ -145,18 +170,13 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
         if (!error)
             error = calls.truncate(temp.get(), oldSize);
         if (!error)
-            error = calls.sync(temp.get());
-        if (!error && replace::closeBeforeRename() && !temp.close())
-            error = lastError();
-        if (!error)
-            error = calls.rename(tempPath, copyPath);
+            error = commitTemp(temp, tempPath, copyPath, calls);
+        else
+            replace::removeName(tempPath);
         if (!error)
             error = calls.syncFolder(folder);
         if (error) {
-            temp.close();
-            std::error_code ignored;
-            fs::remove(tempPath, ignored);
-            fs::remove(copyPath, ignored);
+            replace::removeName(copyPath);
             return {failure(target, error, "cannot keep a copy of its old content: " + error.message())};
         }
     }
@@ -176,11 +196,7 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
         std::uint64_t size = 0;
         std::error_code restored = replace::openForReading(copyPath, copy, size);
         if (!restored)
-            restored = copyRange(copy, file, 0, size, calls);
-        if (!restored)
-            restored = calls.truncate(file.get(), size);
-        if (!restored)
-            restored = calls.sync(file.get());
+            restored = putBack(copy, size, file, calls);
         if (!restored) {
             copy.close();
             replace::removeName(copyPath);
@@ -254,20 +270,11 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
     if (!error)
         error = replace::keepMode(temp, existing);
     if (!error)
-        error = calls.sync(temp.get());
-    if (!error && replace::closeBeforeRename() && !temp.close())
-        error = lastError();
-    if (!error)
-        error = calls.rename(tempPath, real);
-    // Held until now where the lock guards it, so that no cleanup takes the file for a dead run's.
-    if (!error && !temp.close())
-        error = lastError();
-    if (error) {
-        temp.close();
-        std::error_code ignored;
-        fs::remove(tempPath, ignored);
+        error = commitTemp(temp, tempPath, real, calls);
+    else
+        replace::removeName(tempPath);
+    if (error)
         return withWarnings({failure(target, error)});
-    }
     syncFolderOrWarn(folder, calls, outcome);
     return withWarnings({.keptBytes = outcome.keptBytes});
 }

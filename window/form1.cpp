@@ -320,12 +320,10 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
     QStringList notes;  // taken, with something worth telling
     for (const auto& file : files) {
         const QString shown = QDir::toNativeSeparators(fromFsPath(file));
-        std::string name = zelvaro::pathText(file.filename());
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        const auto* parameter = [&name]() -> const zelvaro::TuningParameter* {
+        // The table a name stands for, in any case ("ENGINE.SIG"); taken under the table's own name.
+        const auto* parameter = [&file]() -> const zelvaro::TuningParameter* {
             for (const auto& p : zelvaro::kTuningParameters)
-                if (p.tableFile == name)
+                if (zelvaro::equalsIgnoringAsciiCase(file.filename(), p.tableFile))
                     return &p;
             return nullptr;
         }();
@@ -351,8 +349,9 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
                            .arg(parameter->entryCount);
             continue;
         }
+        const std::filesystem::path name = parameter->tableFile;
         const auto target = zelvaro::joinInFolder(folder, name);
-        const QString targetName = QString::fromStdString(name);
+        const QString targetName = fromFsPath(name);
         if (zelvaro::findInFolder(folder, name).exists &&
             !messages_.ask(this, kTitle, tr("%1 already holds %2.\nReplace it with %3?").arg(where, targetName, shown)))
             continue;
