@@ -292,6 +292,11 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
         EXPECT_EQ(run.out, dumped) << out;
     }
 #ifndef _WIN32
+    // Standard output a pipe (the capture above is a file, which a replacement could reach by name too).
+    const auto piped = testing::runProgram("/bin/sh", {"-c", "\"$0\" dump-table aero \"$1\" --out /dev/stdout | cat",
+                                                       kCli.string(), (d / "aero.sig").string()});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, dumped);
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
     for (const auto& out : {(d / "fifo").string(), std::string("/dev/null")}) {
         const auto run = testing::runProgram(kCli, {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});

@@ -237,7 +237,8 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
         done.warnings = std::move(outcome.warnings);
         return done;
     };
-    if (existing.exists && (existing.linkedElsewhere || !existing.ownerKeepable))
+    // A new file that could not be given the old one's owner finds that out in takeAttributes(), below.
+    if (existing.exists && existing.linkedElsewhere)
         return withWarnings(rewriteInPlace(target, real, existing, bytes, calls, options));
 
     const fs::path folder = real.parent_path();

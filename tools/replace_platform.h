@@ -55,7 +55,6 @@ std::optional<FileError> resolveLinks(const std::filesystem::path& target, std::
 struct Existing {
     bool exists = false;
     bool linkedElsewhere = false;  // more than one hard link: only an in-place write reaches them all
-    bool ownerKeepable = true;     // a new file could be given its owner and group
     std::uint64_t size = 0;
     std::uint32_t mode = 0;  // POSIX permission, set-id and sticky bits
 };

@@ -120,15 +120,6 @@ std::error_code inspect(const fs::path& path, Existing& existing)
     // The same test the kernel makes when the file is opened for writing.
     if (::access(path.c_str(), W_OK) != 0)
         return lastError();
-    // Only root gives a file away, and only a member of a group gives a file to it.
-    if (::geteuid() != 0) {
-        bool inGroup = status.st_gid == ::getegid();
-        gid_t groups[256];
-        const int count = ::getgroups(256, groups);
-        for (int i = 0; i < count && !inGroup; ++i)
-            inGroup = groups[i] == status.st_gid;
-        existing.ownerKeepable = status.st_uid == ::geteuid() && inGroup;
-    }
     return {};
 }
 
