@@ -49,19 +49,6 @@ bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::pat
                         std::basic_string_view<std::filesystem::path::value_type>(b.native()));
 }
 
-GameFolderListing listGameFolder(const std::filesystem::path& folder)
-{
-    const GameFolder listed(folder);
-    GameFolderListing listing;
-    listing.error = listed.error();
-    listing.files.reserve(listed.names().size());
-    for (const auto& name : listed.names())
-        listing.files.push_back(listed.pathOf(name));
-    for (const auto& name : listed.passedOver())
-        listing.passedOver.push_back(listed.pathOf(name));
-    return listing;
-}
-
 DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const TableFolders& folders,
                             const SettingReceiver& receiver)
 {

@@ -61,18 +61,6 @@ bool isGameFileName(const std::filesystem::path& path);
 // case, names that differ only in case by their bytes ("a.rp3" < "B.rp3" < "b.rp3").
 bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b);
 
-struct GameFolderListing {
-    std::vector<std::filesystem::path> files;       // in gameFileNameLess order
-    std::vector<std::filesystem::path> passedOver;  // ".rp3" entries that are FIFOs, sockets or devices
-    std::optional<FileError> error;                 // the folder could not be listed
-};
-
-// The ".rp3" entries of `folder` that are files or links: a dangling link is
-// listed, and reading it says why. Folders are left out, and special files,
-// which a read could block on, passed over. Reads names, and the type of those
-// entries whose name matches.
-GameFolderListing listGameFolder(const std::filesystem::path& folder);
-
 // Told each decoded row (order 1 ... kParameterCount, value) as soon as it is found.
 using SettingReceiver = std::function<void(int order, SettingValue value)>;
 

@@ -7,13 +7,6 @@
 
 #include "decoder/ascii_case.h"
 
-#ifndef _WIN32
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace zelvaro {
 
 namespace {
@@ -25,23 +18,6 @@ using Unit = std::make_unsigned_t<Char>;
 Unit folded(Char c)
 {
     return asciiLower(static_cast<Unit>(c));
-}
-
-enum class Kind { file, folder, special };
-
-Kind kindOf(std::filesystem::file_type type)
-{
-    switch (type) {
-    case std::filesystem::file_type::directory:
-        return Kind::folder;
-    case std::filesystem::file_type::fifo:
-    case std::filesystem::file_type::socket:
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-        return Kind::special;
-    default:
-        return Kind::file;  // dangling links included: reading one says why
-    }
 }
 
 // The first folded units of a name packed high to low, zero-padded: of two
@@ -58,27 +34,16 @@ std::uint64_t leadOf(std::basic_string_view<Char> name)
     return lead;
 }
 
-#ifndef _WIN32
-Kind kindOfMode(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return Kind::folder;
-    if (S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISBLK(mode) || S_ISCHR(mode))
-        return Kind::special;
-    return Kind::file;
-}
-#endif
-
 }  // namespace
 
-bool isGameName(std::basic_string_view<Char> name)
+bool isGameName(NameView name)
 {
     if (name.size() < 4 || name[name.size() - 4] != '.')
         return false;
     return folded(name[name.size() - 3]) == 'r' && folded(name[name.size() - 2]) == 'p' && name.back() == '3';
 }
 
-bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y)
+bool gameNameLess(NameView x, NameView y)
 {
     // Names of one folder tend to share long prefixes: pass over equal units
     // before folding the first that differ.
@@ -95,82 +60,61 @@ bool gameNameLess(std::basic_string_view<Char> x, std::basic_string_view<Char> y
                                         [](Char c, Char d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
 }
 
+namespace {
+
+// The indices of `names` in gameNameLess order. Sorted by index, so that
+// the sort moves numbers; most comparisons are settled by the names' first
+// units alone.
+std::vector<std::uint32_t> sortedOrder(const NameList& names)
+{
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::vector<std::uint64_t> leads(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        leads[i] = leadOf(names[i]);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(names[a], names[b]);
+    });
+    return order;
+}
+
+}  // namespace
+
 GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 {
     // The text of "folder/x" less the "x": joins exactly as joinInFolder does.
     prefix_ = pathText(joinInFolder(folder_, "x"));
     prefix_.pop_back();
 
-    std::vector<std::pair<Name, bool>> files;  // with whether the listing said "regular file"
-    const auto add = [this, &files](Name name, Kind kind, bool listedRegular = false) {
-        if (kind == Kind::file)
-            files.emplace_back(std::move(name), listedRegular);
-        else if (kind == Kind::special)
-            passedOver_.push_back(std::move(name));
-    };
-#ifdef _WIN32
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        Name name = it->path().filename().native();
+    FolderEntries entries(folder);
+    std::vector<bool> regular;  // per name, in listing order
+    NameView name;
+    EntryType type;
+    while (entries.next(name, type)) {
         if (!isGameName(name))
             continue;
-        std::error_code ignored;
-        add(std::move(name), kindOf(it->status(ignored).type()));
+        const bool listedRegular = type == EntryType::regular;
+        if (type == EntryType::unresolved)
+            type = entries.follow(name);  // a link: what it leads to
+        if (type == EntryType::special) {
+            passedOver_.emplace_back(name);
+        } else if (type != EntryType::folder) {
+            names_.push_back(name);
+            regular.push_back(listedRegular);
+        }
     }
-    if (error) {
-        files.clear();
+    if (entries.error()) {
+        names_.clear();
         passedOver_.clear();
-        error_ = FileError{.path = folder, .code = error};
-    }
-#else
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        error_ = FileError{.path = folder, .code = lastError()};
+        error_ = FileError{.path = folder, .code = entries.error()};
         return;
     }
-    const int listing = ::dirfd(dir);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!isGameName(name))
-            continue;
-        if (entry->d_type == DT_REG) {
-            add(Name(name), Kind::file, true);
-            continue;
-        }
-        if (entry->d_type == DT_DIR) {
-            continue;
-        }
-        // A link, or a type the listing does not give: follow it.
-        struct stat status;
-        if (::fstatat(listing, entry->d_name, &status, 0) == 0)
-            add(Name(name), kindOfMode(status.st_mode));
-        else
-            add(Name(name), kindOf(std::filesystem::file_type::not_found));
-        errno = 0;
-    }
-    if (errno != 0) {
-        files.clear();
-        passedOver_.clear();
-        error_ = FileError{.path = folder, .code = lastError()};
-    }
-    ::closedir(dir);
-#endif
-    // Sorted by index, so that the sort moves numbers and each name moves
-    // once; most comparisons are settled by the names' first units alone.
-    std::vector<std::uint32_t> order(files.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::vector<std::uint64_t> leads(files.size());
-    std::transform(files.begin(), files.end(), leads.begin(), [](const auto& f) { return leadOf(f.first); });
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(files[a].first, files[b].first);
-    });
-    names_.reserve(files.size());
-    listedRegular_.reserve(files.size());
-    for (const std::uint32_t i : order) {
-        names_.push_back(std::move(files[i].first));
-        listedRegular_.push_back(files[i].second);
-    }
+    names_.shrinkToFit();
+    const std::vector<std::uint32_t> order = sortedOrder(names_);
+    names_.reorder(order);
+    listedRegular_.reserve(order.size());
+    for (const std::uint32_t i : order)
+        listedRegular_.push_back(regular[i]);
     std::sort(passedOver_.begin(), passedOver_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
 }
 
@@ -181,56 +125,76 @@ GameFolder::~GameFolder()
 
 std::optional<FileError> GameFolder::openForReading()
 {
-#ifndef _WIN32
-    if (fd_ < 0)
-        fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        return FileError{.path = folder_, .code = lastError()};
-#endif
+    if (open_.isOpen())
+        return std::nullopt;
+    if (const std::error_code error = open_.open(folder_))
+        return FileError{.path = folder_, .code = error};
     return std::nullopt;
 }
 
 void GameFolder::closeForReading()
 {
-#ifndef _WIN32
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-#endif
+    open_.close();
 }
 
-std::string GameFolder::textOf(const Name& name) const
+std::string GameFolder::textOf(NameView name) const
 {
-#ifdef _WIN32
-    return prefix_ + pathText(std::filesystem::path(name));
-#else
-    return prefix_ + name;
-#endif
+    std::string text = prefix_;
+    appendNameText(text, name);
+    return text;
 }
 
 void GameFolder::textOf(std::size_t i, std::string& text) const
 {
-#ifdef _WIN32
-    text = textOf(names_.at(i));
-#else
     text.assign(prefix_);
-    text.append(names_.at(i));
-#endif
+    appendNameText(text, names_.at(i));
 }
 
 CodeBlockRead GameFolder::readCodeBlock(std::size_t i) const
 {
-    const Name& name = names_.at(i);
-#ifdef _WIN32
-    return ReadCodeBlock(pathOf(name));
-#else
+    const NameView name = names_.at(i);
     std::array<std::uint8_t, kCodeBlockSize> bytes;
-    const ReadResult read = fd_ >= 0 ? readAtIn(fd_, name.c_str(), kCodeBlockOffset, bytes, listedRegular_[i])
-                                     : readAt(pathOf(name), kCodeBlockOffset, bytes);
+    const ReadResult read = open_.isOpen() ? open_.readAt(name, kCodeBlockOffset, bytes, listedRegular_[i])
+                                           : readAt(pathOf(name), kCodeBlockOffset, bytes);
     if (read.error)
         return {.error = FileError{.path = pathOf(name), .code = read.error}};
     return {.block = parseCodeBlock(std::span(bytes).first(read.count))};
-#endif
+}
+
+GameFolderListing listGameFolder(const std::filesystem::path& folder)
+{
+    const GameFolder listed(folder);
+    GameFolderListing listing;
+    listing.error = listed.error();
+    listing.files.reserve(listed.names().size());
+    for (const NameView name : listed.names())
+        listing.files.push_back(listed.pathOf(name));
+    for (const auto& name : listed.passedOver())
+        listing.passedOver.push_back(listed.pathOf(name));
+    return listing;
+}
+
+SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHidden)
+{
+    SubfolderListing listing;
+    FolderEntries entries(folder);
+    NameList found;
+    NameView name;
+    EntryType type;
+    while (entries.next(name, type)) {
+        if (!withHidden && name.front() == '.')
+            continue;
+        if (type == EntryType::unresolved)
+            type = entries.follow(name);
+        if (type == EntryType::folder)
+            found.push_back(name);
+    }
+    if ((listing.error = entries.error()))
+        return listing;
+    found.shrinkToFit();
+    found.reorder(sortedOrder(found));
+    listing.names = std::move(found);
+    return listing;
 }
 
 }  // namespace zelvaro

@@ -1,10 +1,11 @@
 #pragma once
 
 // A folder of game files read as a batch: its ".rp3" names only, in listing
-// order, read through one open handle on the folder while it is read. For
-// many files this costs a name per entry where paths would cost their parsed
-// components. No handle stays open between listing and reading, so any
-// number of folders can be listed first.
+// order, read through one open handle on the folder while it is read. The
+// names lie in one buffer (NameList), so a folder of 200,000 files costs a
+// few megabytes, not a string and a heap block per name. No handle stays
+// open between listing and reading, so any number of folders can be listed
+// first, and a listed folder on a USB stick does not stop its unmounting.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "decoder/file_io.h"
+#include "decoder/folder_entries.h"
 #include "decoder/game_file.h"
+#include "decoder/name_list.h"
 
 namespace zelvaro {
 
@@ -32,13 +35,13 @@ public:
     // The folder could not be listed or opened; nothing is listed then.
     const std::optional<FileError>& error() const { return error_; }
     // File names in gameFileNameLess order.
-    const std::vector<Name>& names() const { return names_; }
+    const NameList& names() const { return names_; }
     // ".rp3" entries that are FIFOs, sockets or devices, in name order.
     const std::vector<Name>& passedOver() const { return passedOver_; }
 
-    std::filesystem::path pathOf(const Name& name) const { return joinInFolder(folder_, name); }
+    std::filesystem::path pathOf(NameView name) const { return joinInFolder(folder_, std::filesystem::path(name)); }
     // The path of a name as text (pathText), without building a path.
-    std::string textOf(const Name& name) const;
+    std::string textOf(NameView name) const;
     // The same into `text`, whose room is reused from file to file.
     void textOf(std::size_t i, std::string& text) const;
 
@@ -54,17 +57,37 @@ private:
     std::filesystem::path folder_;
     std::string prefix_;  // the text of a name's path up to the name
     std::optional<FileError> error_;
-    std::vector<Name> names_;
+    NameList names_;
     std::vector<Name> passedOver_;
     std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
-    int fd_ = -1;                      // the folder while it is read (POSIX)
+    OpenFolder open_;                  // the folder while it is read
 };
 
+struct GameFolderListing {
+    std::vector<std::filesystem::path> files;       // in gameFileNameLess order
+    std::vector<std::filesystem::path> passedOver;  // ".rp3" entries that are FIFOs, sockets or devices
+    std::optional<FileError> error;                 // the folder could not be listed
+};
+
+// The ".rp3" entries of `folder` that are files or links: a dangling link is
+// listed, and reading it says why. Folders are left out, and special files,
+// which a read could block on, passed over. Reads names, and the type of those
+// entries whose name matches and whose type the listing does not give.
+GameFolderListing listGameFolder(const std::filesystem::path& folder);
+
+// The subfolders of `folder` (links to folders included) in gameNameLess
+// order, hidden ones (".name") only with `withHidden`; the type of an entry
+// is asked only where the listing does not give it.
+struct SubfolderListing {
+    NameList names;
+    std::error_code error;  // the folder could not be listed: no name then
+};
+SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHidden);
+
 // Whether a bare file name matches "*.rp3", without regard to case.
-bool isGameName(std::basic_string_view<std::filesystem::path::value_type> name);
+bool isGameName(NameView name);
 
 // The order of listGameFolder() on bare names.
-bool gameNameLess(std::basic_string_view<std::filesystem::path::value_type> a,
-                  std::basic_string_view<std::filesystem::path::value_type> b);
+bool gameNameLess(NameView a, NameView b);
 
 }  // namespace zelvaro

@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (isGameName(n))
             expected.insert(n);
     const auto& names = listed.names();
-    if (std::set<std::string>(names.begin(), names.end()) != expected || names.size() != expected.size())
+    std::set<std::string> listedNames;
+    for (const auto name : names)
+        listedNames.emplace(name);
+    if (listedNames != expected || names.size() != expected.size())
         std::abort();
     for (std::size_t i = 1; i < names.size(); ++i)
         if (!gameNameLess(names[i - 1], names[i]) || gameNameLess(names[i], names[i - 1]))

@@ -4,6 +4,7 @@
 
 #include "decoder/file_io.h"
 #include "decoder/game_file.h"
+#include "decoder/game_folder.h"
 #include "decoder/signature_table.h"
 #include "decoder/tuning_parameter.h"
 #include "demo/demo_data.h"

@@ -1,19 +1,16 @@
 #include "window/directory_list.h"
 
+#include <QAbstractListModel>
 #include <QDir>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
-#include <algorithm>
 #include <filesystem>
 
-#include "decoder/game_file.h"
+#include "decoder/game_folder.h"
 #include "window/folder_icons.h"
 #include "window/list_look.h"
 #include "window/paths.h"
 
 namespace {
-
-constexpr int kPathRole = Qt::UserRole;
 
 // Indents each row by its depth, so that the names themselves hold no
 // padding: type-ahead and screen readers see the bare name.
@@ -39,17 +36,82 @@ public:
 
 }  // namespace
 
-DirectoryList::DirectoryList(QWidget* parent)
-    : QListWidget(parent), openIcon_(folderIcon(true)), closedIcon_(folderIcon(false))
+// The chain from the root to the folder shown, then the folder's subfolders
+// by name; the subfolders' texts and paths are made for the rows asked for.
+class DirectoryModel : public QAbstractListModel {
+public:
+    DirectoryModel(QObject* parent)
+        : QAbstractListModel(parent), openIcon_(folderIcon(true)), closedIcon_(folderIcon(false))
+    {
+    }
+
+    void show(std::vector<std::filesystem::path> chain, zelvaro::NameList subfolders)
+    {
+        beginResetModel();
+        chain_ = std::move(chain);
+        subfolders_ = std::move(subfolders);
+        endResetModel();
+    }
+    int chainLength() const { return static_cast<int>(chain_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(chain_.size() + subfolders_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const auto row = static_cast<std::size_t>(index.row());
+        const bool inChain = row < chain_.size();
+        switch (role) {
+        case Qt::DisplayRole:
+            if (!inChain)
+                return nameText(subfolders_[row - chain_.size()]);
+            return chain_[row].has_relative_path() ? fromFsPath(chain_[row].filename())
+                                                   : QDir::toNativeSeparators(fromFsPath(chain_[row]));
+        case Qt::DecorationRole:
+            return inChain ? openIcon_ : closedIcon_;
+        case DirectoryList::kPathRole:
+            return nativeName(pathOf(row));
+        case DirectoryList::kDepthRole:
+            return static_cast<int>(std::min(row, chain_.size()));
+        case Qt::ToolTipRole:
+        // The name alone says little to a screen reader, which hears no indent.
+        case Qt::AccessibleDescriptionRole:
+            return QDir::toNativeSeparators(fromFsPath(pathOf(row)));
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::filesystem::path pathOf(std::size_t row) const
+    {
+        return row < chain_.size() ? chain_[row]
+                                   : chain_.back() / std::filesystem::path(subfolders_[row - chain_.size()]);
+    }
+
+    QIcon openIcon_;
+    QIcon closedIcon_;
+    std::vector<std::filesystem::path> chain_;  // the root, ... the parent, the folder
+    zelvaro::NameList subfolders_;
+};
+
+DirectoryList::DirectoryList(QWidget* parent) : BrowserList(parent), model_(new DirectoryModel(this))
 {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
+    setModel(model_);
     setIconSize(QSize(16, 16));
     setItemDelegate(new IndentDelegate(this));
     setAccessibleName(tr("Folders"));
     setAccessibleDescription(tr("The folder shown, the folders above it and the folders in it"));
-    connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { open(fromNativeName(item->data(kPathRole))); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+}
+
+void DirectoryList::openRow(int row)
+{
+    if (row >= 0 && row < count())
+        open(fromNativeName(model_->index(row).data(kPathRole)));
 }
 
 void DirectoryList::open(const std::filesystem::path& target)
@@ -58,20 +120,13 @@ void DirectoryList::open(const std::filesystem::path& target)
         emit cannotOpen(fromFsPath(target), QString::fromStdString(error.message()));
 }
 
-void DirectoryList::paintEvent(QPaintEvent* event)
-{
-    QListWidget::paintEvent(event);
-    drawFocusFrame(this);
-}
-
 void DirectoryList::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Right:
         case Qt::Key_Space:
-            if (const QListWidgetItem* item = currentItem())
-                open(fromNativeName(item->data(kPathRole)));
+            openRow(currentRow());
             return;
         case Qt::Key_Left:
         case Qt::Key_Backspace:
@@ -82,7 +137,7 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
-    QListWidget::keyPressEvent(event);
+    BrowserList::keyPressEvent(event);
 }
 
 std::error_code DirectoryList::setPath(const QString& dir)
@@ -105,17 +160,9 @@ std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
     bool showHidden = false;
     for (const auto& part : path.relative_path())
         showHidden = showHidden || (!part.empty() && part.native().front() == '.');
-    std::vector<std::filesystem::path> subdirs;
-    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        const auto name = it->path().filename();
-        if ((showHidden || name.native().front() != '.') && it->is_directory(ignored))
-            subdirs.push_back(name);
-    }
-    if (error)
-        return error;
-    std::sort(subdirs.begin(), subdirs.end(),
-              [](const auto& a, const auto& b) { return zelvaro::gameFileNameLess(a, b); });
+    zelvaro::SubfolderListing subfolders = zelvaro::listSubfolders(path, showHidden);
+    if (subfolders.error)
+        return subfolders.error;
 
     std::vector<std::filesystem::path> chain;  // the root, ... the parent, the path
     for (auto up = path;; up = up.parent_path()) {
@@ -123,26 +170,8 @@ std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
         if (!up.has_relative_path())
             break;
     }
-
-    clear();
-    const auto add = [this](const QIcon& icon, const QString& name, const std::filesystem::path& target, int depth) {
-        auto* item = new QListWidgetItem(icon, name, this);
-        item->setData(kPathRole, nativeName(target));
-        item->setData(kDepthRole, depth);
-        item->setToolTip(QDir::toNativeSeparators(fromFsPath(target)));
-        // The name alone says little to a screen reader, which hears no indent.
-        item->setData(Qt::AccessibleDescriptionRole, item->toolTip());
-        return item;
-    };
-    int depth = 0;
-    QListWidgetItem* current = nullptr;
-    for (const auto& p : chain)
-        current =
-            add(openIcon_, p.has_relative_path() ? fromFsPath(p.filename()) : QDir::toNativeSeparators(fromFsPath(p)),
-                p, depth++);
-    for (const auto& sub : subdirs)
-        add(closedIcon_, fromFsPath(sub), path / sub, depth);
-    setCurrentItem(current);
+    model_->show(std::move(chain), std::move(subfolders.names));
+    setCurrentRow(model_->chainLength() - 1);
     nativePath_ = path;
     path_ = QDir::fromNativeSeparators(fromFsPath(path));
     emit pathChanged();

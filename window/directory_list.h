@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QListWidget>
 #include <filesystem>
 #include <system_error>
+
+#include "window/list_look.h"
+
+class DirectoryModel;
 
 // Shows a directory as its ancestors, then itself, then its subdirectories,
 // each indented by its depth; a double-click, Right or Space opens the
 // directory selected, Left or Backspace goes up one level. Enter is left to
-// the window. Typing a name's first letters finds it.
-class DirectoryList : public QListWidget {
+// the window. Typing a name's first letters finds it. The subfolders are a
+// model over their names in one buffer, so that a folder of 50,000 opens
+// at once.
+class DirectoryList : public BrowserList {
     Q_OBJECT
 
 public:
@@ -22,8 +27,13 @@ public:
     std::error_code setPath(const std::filesystem::path& dir);
     std::error_code setPath(const QString& dir);
 
+    // The folder a row stands for, as nativeName() keeps it.
+    static constexpr int kPathRole = Qt::UserRole;
     // The depth of a row's indent (0: the root).
     static constexpr int kDepthRole = Qt::UserRole + 1;
+
+    // Opens the folder of `row`, as a double-click on it does.
+    void openRow(int row);
 
 signals:
     void pathChanged();
@@ -32,13 +42,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void open(const std::filesystem::path& target);
 
     QString path_;
     std::filesystem::path nativePath_;
-    QIcon openIcon_;
-    QIcon closedIcon_;
+    DirectoryModel* model_;
 };

@@ -1,7 +1,6 @@
 #include "window/file_browser.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -86,45 +85,21 @@ void FileBrowser::followDirectory()
     watcher_->watch(directories_->nativePath());
 }
 
-namespace {
-
-// A list's current row by the data that names it, and where it was scrolled.
-struct ListState {
-    QVariant current;
-    int scroll = 0;
-};
-
-ListState stateOf(const QListWidget* list, int role)
-{
-    return {list->currentItem() ? list->currentItem()->data(role) : QVariant(), list->verticalScrollBar()->value()};
-}
-
-void restore(QListWidget* list, int role, const ListState& state, bool select)
-{
-    for (int i = 0; state.current.isValid() && i < list->count(); ++i)
-        if (list->item(i)->data(role) == state.current) {
-            if (select)
-                list->setCurrentItem(list->item(i));
-            else
-                list->setCurrentRow(i, QItemSelectionModel::NoUpdate);
-            break;
-        }
-    list->verticalScrollBar()->setValue(state.scroll);
-}
-
-}  // namespace
-
 void FileBrowser::refresh()
 {
-    const bool fileSelected = !files_->selectedItems().isEmpty();
-    const ListState files = stateOf(files_, Qt::UserRole);
-    const ListState folders = stateOf(directories_, Qt::UserRole);
+    // The file list keeps its own selection when its folder is listed again.
+    const QVariant folder = directories_->currentIndex().data(DirectoryList::kPathRole);
+    const int scroll = directories_->verticalScrollBar()->value();
     if (const std::error_code error = directories_->setPath(directories_->nativePath())) {
         // The folder itself has gone: up to the nearest one that is still there.
         for (auto up = directories_->nativePath().parent_path(); directories_->setPath(up) && up.has_relative_path();
              up = up.parent_path()) {}
         return;
     }
-    restore(directories_, Qt::UserRole, folders, true);
-    restore(files_, Qt::UserRole, files, fileSelected);
+    for (int row = 0; folder.isValid() && row < directories_->count(); ++row)
+        if (directories_->model()->index(row, 0).data(DirectoryList::kPathRole) == folder) {
+            directories_->setCurrentRow(row);
+            break;
+        }
+    directories_->verticalScrollBar()->setValue(scroll);
 }

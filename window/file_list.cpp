@@ -1,9 +1,15 @@
 #include "window/file_list.h"
 
+#include <QAbstractListModel>
 #include <QDir>
+#include <QFutureWatcher>
+#include <QPainter>
+#include <QPromise>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <semaphore>
 
-#include "decoder/game_file.h"
-#include "window/list_look.h"
+#include "decoder/game_folder.h"
 #include "window/paths.h"
 
 namespace {
@@ -11,29 +17,108 @@ namespace {
 // Each row keeps the file system's own name beside the text it shows.
 constexpr int kNameRole = Qt::UserRole;
 
+std::chrono::milliseconds listingWaitForAll{30};
+std::function<void(const std::filesystem::path&)> beforeListing;
+
 }  // namespace
+
+// The names of one listing; text is made for the rows that are asked for
+// (with uniform row sizes, the ones in sight), never for every file.
+class GameFileModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setFolder(std::shared_ptr<const zelvaro::GameFolder> folder)
+    {
+        beginResetModel();
+        folder_ = std::move(folder);
+        endResetModel();
+    }
+    const zelvaro::GameFolder* folder() const { return folder_.get(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !folder_ ? 0 : static_cast<int>(folder_->names().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || !folder_ || index.row() >= rowCount())
+            return {};
+        const zelvaro::NameView name = folder_->names()[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:  // a long name is cut by the list's edge
+            return nameText(name);
+        case kNameRole:
+            return nativeName(name);
+        default:
+            return {};
+        }
+    }
+    // The row of `name`, or -1: the names are in gameNameLess order.
+    int rowOf(zelvaro::NameView name) const
+    {
+        if (!folder_)
+            return -1;
+        const auto& names = folder_->names();
+        std::size_t low = 0;
+        std::size_t high = names.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (zelvaro::gameNameLess(names[middle], name))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < names.size() && names[low] == name ? static_cast<int>(low) : -1;
+    }
+
+private:
+    std::shared_ptr<const zelvaro::GameFolder> folder_;
+};
 
 QStringList listGameFiles(const QString& dir)
 {
     QStringList names;
-    for (const auto& file : zelvaro::listGameFolder(toFsPath(dir)).files)
-        names << fromFsPath(file.filename());
+    const zelvaro::GameFolder folder(toFsPath(dir));
+    for (const zelvaro::NameView name : folder.names())
+        names << nameText(name);
     return names;
 }
 
-FileList::FileList(QWidget* parent) : QListWidget(parent)
+FileList::FileList(QWidget* parent) : BrowserList(parent), model_(new GameFileModel(this))
 {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
-    setItemDelegate(new ListRowDelegate(this));
+    setModel(model_);
     setAccessibleName(tr("Game files"));
     setAccessibleDescription(tr("The .rp3 files of the folder shown beside"));
 }
 
+FileList::~FileList() = default;
+
+void FileList::setListingWait(std::chrono::milliseconds wait)
+{
+    listingWaitForAll = wait;
+}
+
+std::chrono::milliseconds FileList::listingWait()
+{
+    return listingWaitForAll;
+}
+
+void FileList::setBeforeListing(std::function<void(const std::filesystem::path&)> hook)
+{
+    beforeListing = std::move(hook);
+}
+
 void FileList::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
-    drawFocusFrame(this);
+    BrowserList::paintEvent(event);
+    if (listing_ && count() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         tr("Listing the folder..."));
+    }
 }
 
 void FileList::focusInEvent(QFocusEvent* event)
@@ -41,41 +126,99 @@ void FileList::focusInEvent(QFocusEvent* event)
     // The item view makes its first row current on focus; with nothing
     // selected that only draws a focus frame on a file that Enter would not open.
     const bool hadCurrent = currentIndex().isValid();
-    QListWidget::focusInEvent(event);
-    if (!hadCurrent && selectedItems().isEmpty())
+    BrowserList::focusInEvent(event);
+    if (!hadCurrent && selectedRow() < 0)
         selectionModel()->clearCurrentIndex();
 }
 
 void FileList::setPath(const std::filesystem::path& dir)
 {
+    again_ = model_->folder() && dir == nativePath_;
+    if (!again_) {
+        model_->setFolder(nullptr);
+        pendingSelect_.reset();
+    }
     nativePath_ = dir;
     path_ = QDir::fromNativeSeparators(fromFsPath(dir));
-    clear();
-    for (const auto& file : zelvaro::listGameFolder(dir).files) {
-        auto* item = new QListWidgetItem(fromFsPath(file.filename()), this);
-        item->setData(kNameRole, nativeName(file.filename()));
-        item->setToolTip(item->text());  // a long name is cut by the list's edge
+
+    // The listing runs on a worker whatever its size; the window waits for
+    // it a moment, so that a usual folder shows in the same step.
+    auto promise = std::make_shared<QPromise<Listed>>();
+    auto ready = std::make_shared<std::binary_semaphore>(0);
+    QFuture<Listed> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, ready, dir, hook = beforeListing] {
+        if (hook)
+            hook(dir);
+        Listed folder;
+        try {
+            folder = std::make_shared<const zelvaro::GameFolder>(dir);
+        } catch (const std::exception&) {
+            // No room for the names: shown as a folder without files.
+        }
+        promise->addResult(std::move(folder));
+        promise->finish();
+        ready->release();
+    });
+    dropListing();  // a folder left while it was listed is not shown
+    if (ready->try_acquire_for(listingWaitForAll)) {
+        showListing(future.result());
+        return;
     }
+    listing_ = new QFutureWatcher<Listed>(this);
+    connect(listing_, &QFutureWatcherBase::finished, this, [this, watcher = listing_] {
+        if (watcher == listing_)
+            showListing(watcher->result());
+    });
+    listing_->setFuture(future);
+    viewport()->update();
+}
+
+void FileList::dropListing()
+{
+    // Not deleted at once: this may run inside the watcher's own signal.
+    if (listing_)
+        listing_->deleteLater();
+    listing_ = nullptr;
+}
+
+void FileList::showListing(Listed folder)
+{
+    dropListing();
+    // What the player had meanwhile in the names shown stays on the new ones.
+    const QVariant current = again_ ? currentIndex().data(kNameRole) : QVariant();
+    const bool selected = selectedRow() >= 0;
+    const int scroll = verticalScrollBar()->value();
+    model_->setFolder(std::move(folder));
+    if (again_) {
+        if (const int row = current.isValid() ? model_->rowOf(fromNativeName(current).native()) : -1; row >= 0)
+            setCurrentRow(row, selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        verticalScrollBar()->setValue(scroll);
+    }
+    again_ = false;
+    if (const auto name = std::exchange(pendingSelect_, std::nullopt))
+        select(*name);
+    viewport()->update();
+    emit listed();
 }
 
 bool FileList::select(const std::filesystem::path& name)
 {
-    const QVariant wanted = nativeName(name);
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(kNameRole) == wanted) {
-            setCurrentItem(item(i));
-            scrollToItem(item(i));
-            return true;
-        }
+    if (listing_) {
+        pendingSelect_ = name;
+        return false;
     }
-    return false;
+    const int row = model_->rowOf(name.native());
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
 }
 
 std::optional<std::filesystem::path> FileList::selectedFile() const
 {
-    const auto items = selectedItems();
-    if (items.isEmpty())
+    const int row = selectedRow();
+    if (row < 0)
         return std::nullopt;
-    const QVariant name = items.front()->data(kNameRole);
-    return zelvaro::joinInFolder(nativePath_, name.isValid() ? fromNativeName(name) : toFsPath(items.front()->text()));
+    return zelvaro::joinInFolder(nativePath_, fromNativeName(model_->index(row).data(kNameRole)));
 }

@@ -41,3 +41,34 @@ void drawFocusFrame(QAbstractScrollArea* list)
     painter.setPen(pen);
     painter.drawRect(list->viewport()->rect().adjusted(1, 1, -1, -1));
 }
+
+BrowserList::BrowserList(QWidget* parent) : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setItemDelegate(new ListRowDelegate(this));
+}
+
+QString BrowserList::text(int row) const
+{
+    return model()->index(row, 0).data().toString();
+}
+
+void BrowserList::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command)
+{
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, command);
+    scrollTo(index);
+}
+
+int BrowserList::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void BrowserList::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    drawFocusFrame(this);
+}

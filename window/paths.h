@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <filesystem>
 
+#include "decoder/folder_entries.h"
+
 // Between Qt's path strings and std::filesystem, in the system's file name encoding.
 inline std::filesystem::path toFsPath(const QString& path)
 {
@@ -43,6 +45,26 @@ inline std::filesystem::path fromNativeName(const QVariant& name)
     return std::filesystem::path(name.toString().toStdWString());
 #else
     return std::filesystem::path(name.toByteArray().toStdString());
+#endif
+}
+
+// A bare name of a listing as text to show, as fromFsPath() shows it.
+inline QString nameText(zelvaro::NameView name)
+{
+#ifdef _WIN32
+    return QString::fromWCharArray(name.data(), static_cast<qsizetype>(name.size()));
+#else
+    return QFile::decodeName(QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())));
+#endif
+}
+
+// A bare name of a listing as a row keeps it (see nativeName()).
+inline QVariant nativeName(zelvaro::NameView name)
+{
+#ifdef _WIN32
+    return QString::fromWCharArray(name.data(), static_cast<qsizetype>(name.size()));
+#else
+    return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
 #endif
 }
 

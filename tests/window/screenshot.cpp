@@ -3,13 +3,13 @@
 //   focus: with the keyboard focus on the third slider; dark: on a dark palette.
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 
+#include "window/file_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
@@ -52,13 +52,13 @@ int main(int argc, char** argv)
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form, 2000))
         std::fprintf(stderr, "the window is not active: its selection shows in inactive colours\n");
-    auto* files = form.findChild<QListWidget*>("File1");
-    const auto found = files->findItems(QString::fromLocal8Bit(argv[3]), Qt::MatchExactly);
-    if (found.isEmpty()) {
+    auto* files = form.findChild<FileList*>("File1");
+    const int found = rowOf(files, QString::fromLocal8Bit(argv[3]));
+    if (found < 0) {
         std::fprintf(stderr, "no game file %s listed\n", argv[3]);
         return 1;
     }
-    files->setCurrentItem(found.front());
+    files->setCurrentRow(found);
     form.findChild<QPushButton*>("Command3")->click();
     const bool settled = QTest::qWaitFor(
         [&] {

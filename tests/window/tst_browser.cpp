@@ -1,16 +1,22 @@
 // The file browser: volumes, directories, the game-file list and the chosen path.
 #include <QComboBox>
 #include <QDir>
-#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <semaphore>
 
 #include "window/directory_list.h"
 #include "window/drive_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/paths.h"
+#include "window/setting_row.h"
 #include "window/wine_prefixes.h"
 #include "window_support.h"
 
@@ -31,14 +37,6 @@ QString qpath(const std::filesystem::path& p)
 QString root()
 {
     return QDir::rootPath();
-}
-
-QStringList texts(const QListWidget* list)
-{
-    QStringList t;
-    for (int i = 0; i < list->count(); ++i)
-        t << list->item(i)->text().trimmed();
-    return t;
 }
 
 }  // namespace
@@ -71,10 +69,10 @@ private slots:
     {
         WindowFixture f;
         QCOMPARE(f.find<DirectoryList>("Dir1")->path(), qpath(f.games.path()));
-        QCOMPARE(texts(f.find<QListWidget>("File1")),
+        QCOMPARE(rowTexts(f.find<FileList>("File1")),
                  (QStringList{"Baseline.rp3", "Damaged save.rp3", "Monza qualifying.rp3", "Rally stage 3.rp3",
                               "Soft setup.rp3", "Street race.rp3", "WET RACE.RP3"}));
-        QVERIFY(f.find<QListWidget>("File1")->selectedItems().isEmpty());
+        QCOMPARE(f.find<FileList>("File1")->selectedRow(), -1);
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
 
@@ -85,12 +83,12 @@ private slots:
         std::filesystem::create_directories(f.games / "Alpha");
         auto* dirs = f.find<DirectoryList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));
-        const QStringList shown = texts(dirs);
+        const QStringList shown = rowTexts(dirs);
         const QStringList parts = qpath(f.games.path()).mid(root().size()).split('/', Qt::SkipEmptyParts);
         QCOMPARE(shown.first(), QDir::toNativeSeparators(root()));
         QCOMPARE(shown.mid(1, parts.size()), parts);
         QCOMPARE(shown.mid(1 + parts.size()), (QStringList{"Alpha", "zeta"}));
-        QCOMPARE(dirs->currentItem()->text().trimmed(), parts.last());
+        QCOMPARE(dirs->text(dirs->currentRow()), parts.last());
     }
 
     void openingADirectoryMovesTheFileList()
@@ -102,16 +100,16 @@ private slots:
                                  zelvaro::demo::makeGameFile(f.set, zelvaro::demo::sameSettings(0), 1));
         auto* dirs = f.find<DirectoryList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));  // lists the new folder
-        const auto items = dirs->findItems("season two", Qt::MatchEndsWith);
-        QCOMPARE(items.size(), 1);
-        emit dirs->itemDoubleClicked(items.front());
+        const int row = rowOf(dirs, "season two");
+        QVERIFY(row >= 0);
+        dirs->openRow(row);
         QCOMPARE(dirs->path(), qpath(sub));
-        QCOMPARE(texts(f.find<QListWidget>("File1")), QStringList{"Final.rp3"});
+        QCOMPARE(rowTexts(f.find<FileList>("File1")), QStringList{"Final.rp3"});
         f.select("Final.rp3");
         QCOMPARE(f.form->ChosenFilePath(), std::optional(sub / "Final.rp3"));
 
         // And up again through an ancestor.
-        emit dirs->itemDoubleClicked(dirs->item(0));
+        emit dirs->doubleClicked(dirs->model()->index(0, 0));
         QCOMPARE(dirs->path(), root());
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
@@ -126,7 +124,7 @@ private slots:
         std::filesystem::create_directory(f.games / "gone");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));
         std::filesystem::remove(f.games / "gone");
-        emit dirs->itemDoubleClicked(dirs->findItems("gone", Qt::MatchEndsWith).front());
+        dirs->openRow(rowOf(dirs, "gone"));
         QCOMPARE(dirs->path(), qpath(f.games.path()));
         QCOMPARE(f.messages.messages.size(), 1);
         QVERIFY(f.messages.messages.front().text.contains(fromFsPath(f.games / "gone")));
@@ -218,7 +216,7 @@ private slots:
         const auto subfolders = [&dirs](const std::filesystem::path& p) {
             if (dirs.setPath(qpath(p)))
                 return QStringList{"cannot open"};
-            QStringList names = texts(&dirs);
+            QStringList names = rowTexts(&dirs);
             return names.mid(names.size() - (dirs.count() - dirs.currentRow() - 1));
         };
         QCOMPARE(subfolders(t / "plain"), QStringList{"saves"});
@@ -244,18 +242,98 @@ private slots:
         browser.directories()->setGeometry(200, 0, 200, 300);
         window.show();
         QVERIFY(browser.openFirstOf({qpath(d.path())}));
-        for (QListWidget* list :
-             {static_cast<QListWidget*>(browser.files()), static_cast<QListWidget*>(browser.directories())}) {
+        for (BrowserList* list :
+             {static_cast<BrowserList*>(browser.files()), static_cast<BrowserList*>(browser.directories())}) {
             QVERIFY(list->count() >= 3);
             for (int i = 0; i < list->count(); ++i) {
-                const QRect ink = list->fontMetrics().boundingRect(list->item(i)->text());
-                QVERIFY2(list->visualItemRect(list->item(i)).height() >= ink.height(),
-                         qPrintable(QString("%1: row %2 px, ink %3 px")
-                                        .arg(list->item(i)->text())
-                                        .arg(list->visualItemRect(list->item(i)).height())
-                                        .arg(ink.height())));
+                const QRect ink = list->fontMetrics().boundingRect(list->text(i));
+                const QRect row = list->visualRect(list->model()->index(i, 0));
+                QVERIFY2(
+                    row.height() >= ink.height(),
+                    qPrintable(
+                        QString("%1: row %2 px, ink %3 px").arg(list->text(i)).arg(row.height()).arg(ink.height())));
             }
         }
+    }
+
+    // A folder of 20,000 saves lists whole; type-ahead, selection by name and
+    // Extract act on the right file among them.
+    void aBigFolderIsListedWhole()
+    {
+        WindowFixture f;
+        const auto big = f.games / "archive";
+        std::filesystem::create_directory(big);
+        constexpr int kFiles = 20000;
+        for (int i = 0; i < kFiles; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Monza qualifying lap %05d.rp3", i);
+            std::ofstream(big / name).flush();  // empty: only the two read below hold a game
+        }
+        std::filesystem::copy_file(f.games / "Monza qualifying.rp3", big / "Monza qualifying lap 12345.rp3",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(f.games / "Street race.rp3", big / "Zandvoort.rp3");
+        QVERIFY(f.form->openFolder(big));
+        auto* files = f.find<FileList>("File1");
+        QCOMPARE(files->count(), kFiles + 1);
+        QCOMPARE(files->text(kFiles), QString("Zandvoort.rp3"));
+
+        files->setFocus();
+        QTest::keyClicks(files, "Zan");
+        QCOMPARE(f.form->ChosenFilePath(), std::optional(big / "Zandvoort.rp3"));
+        f.find<QPushButton>("Command3")->click();
+        QVERIFY(f.form->settingsText().startsWith("Zandvoort.rp3\n"));
+
+        f.form->openGameFile(big / "Monza qualifying lap 12345.rp3");
+        QCOMPARE(files->selectedRow(), 12345);
+        QCOMPARE(f.form->row(1).target(), zelvaro::SettingValue{-38});
+        QVERIFY(f.messages.messages.isEmpty());
+    }
+
+    // A listing that takes long goes on off the window's thread: the list says
+    // so and acts on what it shows meanwhile, the names arrive in one step,
+    // and a folder left before its names came is never shown.
+    void aSlowListingLeavesTheWindowFree()
+    {
+        zelvaro::testing::TempDir d;
+        for (const char* name : {"a.rp3", "b.rp3", "c.rp3"})
+            zelvaro::testing::writeText(d / name, "x");
+        std::filesystem::create_directory(d / "left");
+        zelvaro::testing::writeText(d / "left" / "never shown.rp3", "x");
+        std::counting_semaphore<8> gate(0);
+        FileList::setBeforeListing([&gate](const std::filesystem::path&) { gate.acquire(); });
+        const auto wait = FileList::listingWait();
+        FileList::setListingWait(std::chrono::milliseconds(0));
+        const auto restore = qScopeGuard([wait] {
+            FileList::setBeforeListing({});
+            FileList::setListingWait(wait);
+        });
+
+        FileList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy listed(&list, &FileList::listed);
+        list.setPath(d / "left");
+        list.setPath(d.path());
+        QVERIFY(list.isListing());
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!list.select("b.rp3"));  // chosen now, selected once listed
+        gate.release(2);
+        QTRY_VERIFY(!list.isListing());
+        QCOMPARE(listed.count(), 1);
+        QCOMPARE(rowTexts(&list), (QStringList{"a.rp3", "b.rp3", "c.rp3"}));
+        QCOMPARE(selectedText(&list), QString("b.rp3"));
+
+        // Listed again, the folder shown stays in use until the new names come.
+        zelvaro::testing::writeText(d / "a0.rp3", "x");
+        list.setPath(d.path());
+        QVERIFY(list.isListing());
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(selectedText(&list), QString("c.rp3"));
+        gate.release();
+        QTRY_VERIFY(!list.isListing());
+        QCOMPARE(rowTexts(&list), (QStringList{"a.rp3", "a0.rp3", "b.rp3", "c.rp3"}));
+        QCOMPARE(selectedText(&list), QString("c.rp3"));
     }
 
     // A save the game writes while the folder is shown appears, a deleted one
@@ -274,7 +352,6 @@ private slots:
         QVERIFY(browser.openFirstOf({qpath(d.path())}));
         auto* files = browser.files();
         files->setCurrentRow(30);
-        files->scrollToItem(files->item(30));
         const int scroll = files->verticalScrollBar()->value();
         QVERIFY(scroll > 0);
 
@@ -282,18 +359,17 @@ private slots:
         std::filesystem::remove(d / "lap 100.rp3");
         std::filesystem::create_directory(d / "Season 2027");
         QTRY_COMPARE_WITH_TIMEOUT(files->count(), 40, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!files->findItems("lap 199.rp3", Qt::MatchExactly).isEmpty(), 3000);
-        QVERIFY(files->findItems("lap 100.rp3", Qt::MatchExactly).isEmpty());
-        QCOMPARE(files->selectedItems().size(), 1);
-        QCOMPARE(files->selectedItems().front()->text(), QString("lap 130.rp3"));
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(files, "lap 199.rp3") >= 0, 3000);
+        QCOMPARE(rowOf(files, "lap 100.rp3"), -1);
+        QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(std::abs(files->verticalScrollBar()->value() - scroll) <= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!browser.directories()->findItems("Season 2027", Qt::MatchExactly).isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.directories(), "Season 2027") >= 0, 3000);
 
         // Listed again at once on request, without waiting for the watcher.
         zelvaro::demo::writeFile(d / "lap 200.rp3", game);
         browser.refresh();
-        QVERIFY(!files->findItems("lap 200.rp3", Qt::MatchExactly).isEmpty());
-        QCOMPARE(files->selectedItems().front()->text(), QString("lap 130.rp3"));
+        QVERIFY(rowOf(files, "lap 200.rp3") >= 0);
+        QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(messages.messages.isEmpty());
 
 #ifndef _WIN32
@@ -344,7 +420,7 @@ private slots:
         browser.openFirstOf({rootA + "/races/2026"});
         browser.openFirstOf({rootB + "/other"});
         QCOMPARE(browser.drives()->drive(), rootB);
-        QCOMPARE(texts(browser.files()), QStringList{"Elsewhere.rp3"});
+        QCOMPARE(rowTexts(browser.files()), QStringList{"Elsewhere.rp3"});
 
         const int index = browser.drives()->findData(rootA);
         QVERIFY(index >= 0);
@@ -352,7 +428,7 @@ private slots:
         emit browser.drives()->activated(index);
         QCOMPARE(browser.directories()->path(), rootA + "/races/2026");
         QCOMPARE(browser.files()->path(), rootA + "/races/2026");
-        QCOMPARE(texts(browser.files()), QStringList{"Final.rp3"});
+        QCOMPARE(rowTexts(browser.files()), QStringList{"Final.rp3"});
         QVERIFY(messages.messages.isEmpty());
     }
 };

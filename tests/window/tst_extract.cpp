@@ -1,12 +1,12 @@
 // Extract, end to end on generated files, and every way it can fail.
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include "window/directory_list.h"
+#include "window/file_list.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"
@@ -66,7 +66,7 @@ private slots:
     void enterRunsExtractOnTheSelectedFile()
     {
         f->select("Monza qualifying.rp3");
-        auto* files = f->find<QListWidget>("File1");
+        auto* files = f->find<FileList>("File1");
         files->setFocus();
         QTest::keyClick(files, Qt::Key_Return);
         QVERIFY(f->form->row(1).timer()->isActive());
@@ -144,16 +144,19 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QStringList, messageParts);
         QFETCH(int, glidingRows);
-        auto* files = f->find<QListWidget>("File1");
+        auto* files = f->find<FileList>("File1");
         if (setup == "none") {
             files->clearSelection();
         } else if (setup == "gone") {
             f->select("Monza qualifying.rp3");
             std::filesystem::remove(f->games / "Monza qualifying.rp3");
         } else if (setup == "folder") {
-            std::filesystem::create_directory(f->games / "Folder.rp3");
-            files->addItem("Folder.rp3");
+            // Listed as a file, a folder by the time Extract reads it.
+            zelvaro::testing::writeText(f->games / "Folder.rp3", "x");
+            files->setPath(f->games.path());
             f->select("Folder.rp3");
+            std::filesystem::remove(f->games / "Folder.rp3");
+            std::filesystem::create_directory(f->games / "Folder.rp3");
         } else {
             f->select("Monza qualifying.rp3");
             const auto table = f->tables / (setup == "no engine.sig" ? "engine.sig" : "gears.sig");

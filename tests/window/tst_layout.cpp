@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -173,8 +173,8 @@ private slots:
         for (int n = 1; n <= 17; ++n)
             QVERIFY(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n))));
         QVERIFY(fixture->find<QComboBox>("Drive1"));
-        QVERIFY(fixture->find<QListWidget>("Dir1"));
-        QVERIFY(fixture->find<QListWidget>("File1"));
+        QVERIFY(fixture->find<QListView>("Dir1"));
+        QVERIFY(fixture->find<QListView>("File1"));
         QCOMPARE(fixture->find<QLabel>("Label5")->text(), QString("Suspension:"));
         QCOMPARE(fixture->find<QPushButton>("Command3")->text(), QString("Extract"));
         QVERIFY(fixture->find<QPushButton>("Command3")->isDefault());

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -104,12 +103,12 @@ private slots:
         dirs->setFocus();
         // Type-ahead finds a folder by its first letters: names carry no indent.
         QTest::keyClicks(dirs, "Sea");
-        QCOMPARE(dirs->currentItem()->text(), QString("Season 2026"));
+        QCOMPARE(dirs->text(dirs->currentRow()), QString("Season 2026"));
         QTest::keyClick(dirs, Qt::Key_Right);
         QCOMPARE(toFsPath(dirs->path()), f->games / "Season 2026");
         QTest::keyClick(dirs, Qt::Key_Backspace);
         QCOMPARE(toFsPath(dirs->path()), f->games.path());
-        dirs->setCurrentItem(dirs->findItems("Practice", Qt::MatchExactly).front());
+        dirs->setCurrentRow(rowOf(dirs, "Practice"));
         QTest::keyClick(dirs, Qt::Key_Space);
         QCOMPARE(toFsPath(dirs->path()), f->games / "Practice");
         QTest::keyClick(dirs, Qt::Key_Left);
@@ -120,7 +119,7 @@ private slots:
         // Open and closed folders alike: one row height.
         QSet<int> heights;
         for (int i = 0; i < dirs->count(); ++i)
-            heights << dirs->visualItemRect(dirs->item(i)).height();
+            heights << dirs->visualRect(dirs->model()->index(i, 0)).height();
         QCOMPARE(heights.size(), 1);
     }
 
@@ -128,14 +127,13 @@ private slots:
     {
         auto* files = f->find<FileList>("File1");
         QCOMPARE(QApplication::focusWidget(), files);
-        QVERIFY(!files->currentItem());
+        QCOMPARE(files->currentRow(), -1);
         QTest::keyClick(files, Qt::Key_Down);
-        QCOMPARE(files->selectedItems().size(), 1);
-        QCOMPARE(files->selectedItems().front(), files->item(0));
+        QCOMPARE(files->selectedRow(), 0);
         QTest::keyClick(files, Qt::Key_Return);
         QVERIFY(f->messages.messages.isEmpty());
         QVERIFY(f->waitForGlidesToEnd());
-        QCOMPARE(f->form->settingsText().section('\n', 0, 0), files->item(0)->text());
+        QCOMPARE(f->form->settingsText().section('\n', 0, 0), files->text(0));
     }
 
     // The first-Down rule holds after moving to another folder too, where no
@@ -152,8 +150,7 @@ private slots:
         files->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), files);
         QTest::keyClick(files, Qt::Key_Down);
-        QCOMPARE(files->selectedItems().size(), 1);
-        QCOMPARE(files->selectedItems().front()->text(), QString("first.rp3"));
+        QCOMPARE(selectedText(files), QString("first.rp3"));
     }
 
     // After a file is opened (or dropped), the focus is on the file list, so
@@ -247,9 +244,9 @@ private slots:
                                  zelvaro::demo::makeGameFile(f->set, zelvaro::demo::sameSettings(0), 3));
         auto* files = f->find<FileList>("File1");
         files->setPath(fromFsPath(f->games.path()));
-        const auto items = files->findItems(QString::fromStdString(name), Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items.front()->toolTip(), QString::fromStdString(name));
+        const int row = rowOf(files, QString::fromStdString(name));
+        QVERIFY(row >= 0);
+        QCOMPARE(files->model()->index(row, 0).data(Qt::ToolTipRole).toString(), QString::fromStdString(name));
     }
 
     // ---- screen readers ------------------------------------------------
@@ -279,9 +276,9 @@ private slots:
         }
 
         // The folder list's rows are the bare names.
-        auto* dirs = f->find<QListWidget>("Dir1");
+        auto* dirs = f->find<DirectoryList>("Dir1");
         for (int i = 0; i < dirs->count(); ++i)
-            QVERIFY(!dirs->item(i)->text().startsWith(' '));
+            QVERIFY(!dirs->text(i).startsWith(' '));
 
         // The link is a link, and pressing it opens it.
         auto* link = f->find<QWidget>("Label16");
@@ -387,7 +384,7 @@ private slots:
     void listsShowTheFocusAndKeepTheirSelectionVisible()
     {
         for (const char* name : {"File1", "Dir1"}) {
-            auto* list = f->find<QListWidget>(name);
+            auto* list = f->find<BrowserList>(name);
             list->setCurrentRow(1);
             list->setFocus();
             QTRY_VERIFY(list->hasFocus());
@@ -396,7 +393,7 @@ private slots:
             QTRY_VERIFY(!list->hasFocus());
             const QImage unfocused = list->viewport()->grab().toImage();
             QVERIFY2(focused.pixelColor(1, 1) != unfocused.pixelColor(1, 1), name);  // the frame
-            const QRect row = list->visualItemRect(list->item(1));
+            const QRect row = list->visualRect(list->model()->index(1, 0));
             const QColor selection = unfocused.pixelColor(row.right() - 2, row.center().y());
             const QColor base = list->palette().color(QPalette::Base);
             QVERIFY2(std::abs(selection.lightness() - base.lightness()) > 30 || selection.hue() != base.hue(),
@@ -426,18 +423,19 @@ private slots:
         QCOMPARE(accessibleText(f->find<QWidget>("Drive1"), QAccessible::Name), QString("Drives"));
         auto* dirs = f->find<DirectoryList>("Dir1");
         for (int i = 0; i < dirs->count(); ++i)
-            QCOMPARE(dirs->item(i)->data(Qt::AccessibleDescriptionRole).toString(),
-                     QDir::toNativeSeparators(fromFsPath(fromNativeName(dirs->item(i)->data(Qt::UserRole)))));
+            QCOMPARE(dirs->model()->index(i, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                     QDir::toNativeSeparators(
+                         fromFsPath(fromNativeName(dirs->model()->index(i, 0).data(DirectoryList::kPathRole)))));
     }
 
     void f5ListsTheFolderAgainAtOnce()
     {
-        auto* files = f->find<QListWidget>("File1");
+        auto* files = f->find<FileList>("File1");
         const int before = files->count();
         std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / "Just saved.rp3");
         QTest::keyClick(files, Qt::Key_F5);
         QCOMPARE(files->count(), before + 1);
-        QCOMPARE(files->findItems("Just saved.rp3", Qt::MatchExactly).size(), 1);
+        QVERIFY(rowOf(files, "Just saved.rp3") >= 0);
     }
 
     void droppingAFileOpensIt()
@@ -549,9 +547,9 @@ private slots:
         // The unseen table commands' notice takes the line while one has the focus, and gives it back.
         none.findChild<QPushButton*>("Command1")->setFocus();
         QTRY_VERIFY(line->toolTip().startsWith("Enter builds aero.sig"));
-        none.findChild<QListWidget*>("File1")->setFocus();
+        none.findChild<FileList*>("File1")->setFocus();
         QTRY_COMPARE(line->toolTip(), notice);
-        QTest::keyClick(none.findChild<QListWidget*>("File1"), Qt::Key_Down);
+        QTest::keyClick(none.findChild<FileList*>("File1"), Qt::Key_Down);
         QCOMPARE(line->text(), QString("Special thanx to: Morvik and Quellan"));
         QCOMPARE(line->toolTip(), QString());
     }
@@ -579,14 +577,13 @@ private slots:
         f->form->StartGlide(1, 0);
         QVERIFY(f->waitForGlidesToEnd());
         QVERIFY(!dirs->setPath(f->games.path()));
-        const auto rows = dirs->findItems(QString::fromUtf8("sub\xff"
-                                                            "dir"),
-                                          Qt::MatchExactly);
-        QCOMPARE(rows.size(), 1);
-        dirs->setCurrentItem(rows.front());
+        const int row = rowOf(dirs, QString::fromUtf8("sub\xff"
+                                                      "dir"));
+        QVERIFY(row >= 0);
+        dirs->setCurrentRow(row);
         QTest::keyClick(dirs, Qt::Key_Right);
         QCOMPARE(dirs->nativePath(), folder);
-        auto* files = f->find<QListWidget>("File1");
+        auto* files = f->find<FileList>("File1");
         QCOMPARE(files->count(), 1);
         files->setCurrentRow(0);
         f->find<QPushButton>("Command3")->click();

@@ -2,11 +2,44 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "window/file_list.h"
 #include "window/setting_row.h"
+
+namespace {
+
+// A test sees a folder's files as soon as it opened the folder: no listing
+// of a test's folders goes on to a worker, however slow the run (sanitizers,
+// wine), unless the test asks for that.
+void listInline()
+{
+    FileList::setListingWait(std::chrono::seconds(30));
+}
+Q_COREAPP_STARTUP_FUNCTION(listInline)
+
+}  // namespace
+
+QStringList rowTexts(const BrowserList* list)
+{
+    QStringList t;
+    for (int i = 0; i < list->count(); ++i)
+        t << list->text(i).trimmed();
+    return t;
+}
+
+int rowOf(const BrowserList* list, const QString& text, Qt::MatchFlags flags)
+{
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, flags);
+    return found.isEmpty() ? -1 : found.front().row();
+}
+
+QString selectedText(const BrowserList* list)
+{
+    const int row = list->selectedRow();
+    return row < 0 ? QString() : list->text(row);
+}
 
 QPalette darkPalette()
 {
@@ -42,11 +75,11 @@ WindowFixture::~WindowFixture()
 
 void WindowFixture::select(const QString& name) const
 {
-    auto* files = find<QListWidget>("File1");
-    const auto items = files->findItems(name, Qt::MatchExactly);
-    if (items.isEmpty())
+    auto* files = find<FileList>("File1");
+    const int row = rowOf(files, name);
+    if (row < 0)
         qFatal("File1 does not list %s", qPrintable(name));
-    files->setCurrentItem(items.front());
+    files->setCurrentRow(row);
 }
 
 bool WindowFixture::waitForGlidesToEnd(int timeoutMs) const

@@ -11,6 +11,7 @@
 #include "demo/demo_data.h"
 #include "support/temp_dir.h"
 #include "window/form1.h"
+#include "window/list_look.h"
 #include "window/message_sink.h"
 
 class RecordingSink final : public MessageSink {
@@ -32,6 +33,13 @@ public:
     QStringList questions;
     bool answer = true;  // what every question is answered
 };
+
+// The shown texts of a list's rows, trimmed.
+QStringList rowTexts(const BrowserList* list);
+// The first row whose text matches `text` as `flags` say, or -1.
+int rowOf(const BrowserList* list, const QString& text, Qt::MatchFlags flags = Qt::MatchExactly);
+// The selected row's text, or a null string.
+QString selectedText(const BrowserList* list);
 
 // A dark theme's palette, as a desktop might set it.
 QPalette darkPalette();
