@@ -22,7 +22,8 @@ Unit folded(Char c)
 
 // The first folded units of a name packed high to low, zero-padded: of two
 // names whose leads differ, the one with the lesser lead comes first in
-// gameNameLess order (units are never zero).
+// gameNameLess order (units are never zero). So it is too of two names'
+// leads taken after a folded start that both share.
 std::uint64_t leadOf(std::basic_string_view<Char> name)
 {
     constexpr std::size_t kUnits = sizeof(std::uint64_t) / sizeof(Char);
@@ -69,9 +70,20 @@ std::vector<std::uint32_t> sortedOrder(const NameList& names)
 {
     std::vector<std::uint32_t> order(names.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});
+    // Names of one folder often share a start ("Monza qualifying lap 0..."),
+    // which would make every lead equal: leads begin after the folded start
+    // all names share, where the names first differ.
+    std::size_t shared = names.empty() ? 0 : names[0].size();
+    for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
+        const NameView name = names[i];
+        std::size_t k = 0;
+        while (k < shared && k < name.size() && folded(name[k]) == folded(names[0][k]))
+            ++k;
+        shared = k;
+    }
     std::vector<std::uint64_t> leads(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
-        leads[i] = leadOf(names[i]);
+        leads[i] = leadOf(names[i].substr(shared));
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(names[a], names[b]);
     });
@@ -109,7 +121,6 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         error_ = FileError{.path = folder, .code = entries.error()};
         return;
     }
-    names_.shrinkToFit();
     const std::vector<std::uint32_t> order = sortedOrder(names_);
     names_.reorder(order);
     listedRegular_.reserve(order.size());
@@ -191,7 +202,6 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
     }
     if ((listing.error = entries.error()))
         return listing;
-    found.shrinkToFit();
     found.reorder(sortedOrder(found));
     listing.names = std::move(found);
     return listing;

@@ -1,17 +1,20 @@
 #pragma once
 
-// Many file names in one buffer: a name costs its units and eight bytes,
-// where a string each costs a heap block for any name over 15 bytes. Simple
-// equivalent: std::vector<std::string>; the figure is "GameFolder, 200,000
-// names of 30 bytes" in docs/performance.md.
+// Many file names in few buffers: a name costs its units and eight bytes,
+// where a string each costs a heap block for any name over 15 bytes. The
+// buffers are blocks of a fixed size, never moved as the list grows, so that
+// growing never holds two copies. Simple equivalent:
+// std::vector<std::string>; the figures are the window's and the batch
+// decode's peak memory on 200,000 files in docs/performance.md.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,29 +27,36 @@ public:
 
     std::size_t size() const { return spans_.size(); }
     bool empty() const { return spans_.empty(); }
-    View operator[](std::size_t i) const { return View(units_).substr(spans_[i].offset, spans_[i].size); }
+    View operator[](std::size_t i) const
+    {
+        const Span span = spans_[i];
+        return View(blocks_[span.offset / kBlock].get() + span.offset % kBlock, span.size);
+    }
     View at(std::size_t i) const { return (*this)[checked(i)]; }
 
     void push_back(View name)
     {
-        if (units_.size() + name.size() > UINT32_MAX)
-            throw std::length_error("more file names than a listing holds");
-        spans_.push_back({static_cast<std::uint32_t>(units_.size()), static_cast<std::uint32_t>(name.size())});
-        units_.append(name);
+        if (name.size() > kBlock)
+            throw std::length_error("a file name longer than any system gives");
+        if (blocks_.empty() || used_ + name.size() > kBlock) {
+            if (blocks_.size() >= UINT32_MAX / kBlock)
+                throw std::length_error("more file names than a listing holds");
+            blocks_.push_back(std::make_unique<Char[]>(kBlock));
+            used_ = 0;
+        }
+        const std::size_t offset = (blocks_.size() - 1) * kBlock + used_;
+        std::copy(name.begin(), name.end(), blocks_.back().get() + used_);
+        used_ += name.size();
+        spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
     }
     void clear()
     {
-        units_.clear();
+        blocks_.clear();
         spans_.clear();
-    }
-    // Gives back the room that growing left over.
-    void shrinkToFit()
-    {
-        units_.shrink_to_fit();
-        spans_.shrink_to_fit();
+        used_ = 0;
     }
     // Puts the names in the order `order` gives (a permutation of the
-    // indices); the units stay where they are.
+    // indices); the units stay where they are, and the index holds no room to spare.
     void reorder(std::span<const std::uint32_t> order)
     {
         std::vector<Span> spans;
@@ -100,7 +110,10 @@ private:
         return i;
     }
 
-    std::basic_string<Char> units_;
+    static constexpr std::size_t kBlock = 32768;  // units; a name never spans two blocks
+
+    std::vector<std::unique_ptr<Char[]>> blocks_;
+    std::size_t used_ = 0;  // units used in the last block
     std::vector<Span> spans_;
 };
 

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "decoder/game_folder.h"
@@ -34,6 +35,18 @@ public:
     }
 };
 
+// The root, ... the parent, the folder.
+std::vector<std::filesystem::path> chainOf(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> chain;
+    for (auto up = folder;; up = up.parent_path()) {
+        chain.insert(chain.begin(), up);
+        if (!up.has_relative_path())
+            break;
+    }
+    return chain;
+}
+
 }  // namespace
 
 // The chain from the root to the folder shown, then the folder's subfolders
@@ -53,6 +66,28 @@ public:
         endResetModel();
     }
     int chainLength() const { return static_cast<int>(chain_.size()); }
+    // The name of the subfolder in `row`; empty for a row of the chain.
+    std::filesystem::path::string_type subfolderName(int row) const
+    {
+        const auto i = static_cast<std::size_t>(row);
+        return row >= 0 && i >= chain_.size() && i < chain_.size() + subfolders_.size()
+                   ? std::filesystem::path::string_type(subfolders_[i - chain_.size()])
+                   : std::filesystem::path::string_type();
+    }
+    // The row of the subfolder `name`, or -1: the names are in gameNameLess order.
+    int rowOfSubfolder(zelvaro::NameView name) const
+    {
+        std::size_t low = 0;
+        std::size_t high = subfolders_.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (zelvaro::gameNameLess(subfolders_[middle], name))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < subfolders_.size() && subfolders_[low] == name ? static_cast<int>(chain_.size() + low) : -1;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -160,20 +195,38 @@ std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
     bool showHidden = false;
     for (const auto& part : path.relative_path())
         showHidden = showHidden || (!part.empty() && part.native().front() == '.');
-    zelvaro::SubfolderListing subfolders = zelvaro::listSubfolders(path, showHidden);
-    if (subfolders.error)
-        return subfolders.error;
+    // Whether it opens is known at once; its subfolders may take longer.
+    if (const std::error_code cannot = zelvaro::FolderEntries(path).error())
+        return cannot;
 
-    std::vector<std::filesystem::path> chain;  // the root, ... the parent, the path
-    for (auto up = path;; up = up.parent_path()) {
-        chain.insert(chain.begin(), up);
-        if (!up.has_relative_path())
-            break;
+    const bool again = path == nativePath_ && count() > 0;
+    if (!again) {
+        model_->show(chainOf(path), {});
+        setCurrentRow(model_->chainLength() - 1);
     }
-    model_->show(std::move(chain), std::move(subfolders.names));
-    setCurrentRow(model_->chainLength() - 1);
     nativePath_ = path;
     path_ = QDir::fromNativeSeparators(fromFsPath(path));
+    listing_.start(
+        [path, showHidden] {
+            return std::make_shared<zelvaro::SubfolderListing>(zelvaro::listSubfolders(path, showHidden));
+        },
+        [this, again](const std::shared_ptr<zelvaro::SubfolderListing>& listing) { showSubfolders(*listing, again); });
     emit pathChanged();
     return {};
+}
+
+void DirectoryList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)
+{
+    // Where the player was meanwhile stays: a row of the chain, or (listed
+    // again) a subfolder by its name.
+    const int current = currentRow();
+    const auto name = model_->subfolderName(current);
+    const int scroll = verticalScrollBar()->value();
+    model_->show(chainOf(nativePath_), std::move(listing.names));
+    int row = current >= 0 && current < model_->chainLength() ? current : model_->chainLength() - 1;
+    if (again && !name.empty())
+        row = std::max(model_->rowOfSubfolder(name), model_->chainLength() - 1);
+    setCurrentRow(row);
+    if (again)
+        verticalScrollBar()->setValue(scroll);
 }

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "decoder/game_folder.h"
 #include "window/list_look.h"
+#include "window/off_thread.h"
 
 class DirectoryModel;
 
@@ -45,8 +47,10 @@ protected:
 
 private:
     void open(const std::filesystem::path& target);
+    void showSubfolders(zelvaro::SubfolderListing& listing, bool again);
 
     QString path_;
     std::filesystem::path nativePath_;
     DirectoryModel* model_;
+    OffThread<std::shared_ptr<zelvaro::SubfolderListing>> listing_{this};
 };

@@ -1,7 +1,6 @@
 #include "window/file_browser.h"
 
 #include <QDir>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -87,19 +86,10 @@ void FileBrowser::followDirectory()
 
 void FileBrowser::refresh()
 {
-    // The file list keeps its own selection when its folder is listed again.
-    const QVariant folder = directories_->currentIndex().data(DirectoryList::kPathRole);
-    const int scroll = directories_->verticalScrollBar()->value();
-    if (const std::error_code error = directories_->setPath(directories_->nativePath())) {
+    // Each list keeps its own current row and scroll when its folder is listed again.
+    if (directories_->setPath(directories_->nativePath())) {
         // The folder itself has gone: up to the nearest one that is still there.
         for (auto up = directories_->nativePath().parent_path(); directories_->setPath(up) && up.has_relative_path();
              up = up.parent_path()) {}
-        return;
     }
-    for (int row = 0; folder.isValid() && row < directories_->count(); ++row)
-        if (directories_->model()->index(row, 0).data(DirectoryList::kPathRole) == folder) {
-            directories_->setCurrentRow(row);
-            break;
-        }
-    directories_->verticalScrollBar()->setValue(scroll);
 }

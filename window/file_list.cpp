@@ -2,12 +2,8 @@
 
 #include <QAbstractListModel>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QPainter>
-#include <QPromise>
 #include <QScrollBar>
-#include <QThreadPool>
-#include <semaphore>
 
 #include "decoder/game_folder.h"
 #include "window/paths.h"
@@ -16,9 +12,6 @@ namespace {
 
 // Each row keeps the file system's own name beside the text it shows.
 constexpr int kNameRole = Qt::UserRole;
-
-std::chrono::milliseconds listingWaitForAll{30};
-std::function<void(const std::filesystem::path&)> beforeListing;
 
 }  // namespace
 
@@ -95,25 +88,10 @@ FileList::FileList(QWidget* parent) : BrowserList(parent), model_(new GameFileMo
 
 FileList::~FileList() = default;
 
-void FileList::setListingWait(std::chrono::milliseconds wait)
-{
-    listingWaitForAll = wait;
-}
-
-std::chrono::milliseconds FileList::listingWait()
-{
-    return listingWaitForAll;
-}
-
-void FileList::setBeforeListing(std::function<void(const std::filesystem::path&)> hook)
-{
-    beforeListing = std::move(hook);
-}
-
 void FileList::paintEvent(QPaintEvent* event)
 {
     BrowserList::paintEvent(event);
-    if (listing_ && count() == 0) {
+    if (listing_.running() && count() == 0) {
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
         painter.drawText(viewport()->rect().adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
@@ -141,50 +119,20 @@ void FileList::setPath(const std::filesystem::path& dir)
     nativePath_ = dir;
     path_ = QDir::fromNativeSeparators(fromFsPath(dir));
 
-    // The listing runs on a worker whatever its size; the window waits for
-    // it a moment, so that a usual folder shows in the same step.
-    auto promise = std::make_shared<QPromise<Listed>>();
-    auto ready = std::make_shared<std::binary_semaphore>(0);
-    QFuture<Listed> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, ready, dir, hook = beforeListing] {
-        if (hook)
-            hook(dir);
-        Listed folder;
-        try {
-            folder = std::make_shared<const zelvaro::GameFolder>(dir);
-        } catch (const std::exception&) {
-            // No room for the names: shown as a folder without files.
-        }
-        promise->addResult(std::move(folder));
-        promise->finish();
-        ready->release();
-    });
-    dropListing();  // a folder left while it was listed is not shown
-    if (ready->try_acquire_for(listingWaitForAll)) {
-        showListing(future.result());
-        return;
-    }
-    listing_ = new QFutureWatcher<Listed>(this);
-    connect(listing_, &QFutureWatcherBase::finished, this, [this, watcher = listing_] {
-        if (watcher == listing_)
-            showListing(watcher->result());
-    });
-    listing_->setFuture(future);
+    listing_.start(
+        [dir]() -> Listed {
+            try {
+                return std::make_shared<const zelvaro::GameFolder>(dir);
+            } catch (const std::exception&) {
+                return nullptr;  // no room for the names: shown as a folder without files
+            }
+        },
+        [this](Listed folder) { showListing(std::move(folder)); });
     viewport()->update();
-}
-
-void FileList::dropListing()
-{
-    // Not deleted at once: this may run inside the watcher's own signal.
-    if (listing_)
-        listing_->deleteLater();
-    listing_ = nullptr;
 }
 
 void FileList::showListing(Listed folder)
 {
-    dropListing();
     // What the player had meanwhile in the names shown stays on the new ones.
     const QVariant current = again_ ? currentIndex().data(kNameRole) : QVariant();
     const bool selected = selectedRow() >= 0;
@@ -204,7 +152,7 @@ void FileList::showListing(Listed folder)
 
 bool FileList::select(const std::filesystem::path& name)
 {
-    if (listing_) {
+    if (listing_.running()) {
         pendingSelect_ = name;
         return false;
     }

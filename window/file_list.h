@@ -1,26 +1,23 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "window/list_look.h"
+#include "window/off_thread.h"
 #include "window/paths.h"
 
 namespace zelvaro {
 class GameFolder;
 }
 class GameFileModel;
-template <typename T>
-class QFutureWatcher;
 
 // The game files (".rp3", without regard to case) of one folder, by name.
 // A folder of any size shows at once: the rows are a model over the
 // folder's names in one buffer, not an item per file, and a listing that
-// takes longer than listingWait() goes on on a worker thread while the list
-// says so; its names then arrive in one step.
+// takes longer than off_thread::wait() goes on on a worker thread while the
+// list says so; its names then arrive in one step.
 class FileList : public BrowserList {
     Q_OBJECT
 
@@ -35,20 +32,13 @@ public:
     void setPath(const std::filesystem::path& dir);
     void setPath(const QString& dir) { setPath(toFsPath(dir)); }
     // A listing still runs on the worker thread.
-    bool isListing() const { return listing_ != nullptr; }
+    bool isListing() const { return listing_.running(); }
     // The selected file as the file system names it (a name that is not valid
     // in the system's encoding shows with a replacement character, but opens).
     std::optional<std::filesystem::path> selectedFile() const;
     // Selects and shows the file called `name`; false when it is not listed.
     // While a listing runs, the name is selected once it is there.
     bool select(const std::filesystem::path& name);
-
-    // How long setPath() holds the window's thread for a listing before it
-    // leaves it to a worker (every list of the process).
-    static void setListingWait(std::chrono::milliseconds wait);
-    static std::chrono::milliseconds listingWait();
-    // Runs on the worker before each listing (tests hold a listing back with it).
-    static void setBeforeListing(std::function<void(const std::filesystem::path&)> hook);
 
 signals:
     // The names of the folder set last are shown.
@@ -62,13 +52,12 @@ protected:
 private:
     using Listed = std::shared_ptr<const zelvaro::GameFolder>;
     void showListing(Listed folder);
-    void dropListing();
 
     QString path_;                      // as shown
     std::filesystem::path nativePath_;  // as the system names it
     GameFileModel* model_;
-    QFutureWatcher<Listed>* listing_ = nullptr;  // the listing that runs on a worker
-    bool again_ = false;                         // the folder shown is listed again: its selection and scroll stay
+    OffThread<Listed> listing_{this};
+    bool again_ = false;  // the folder shown is listed again: its selection and scroll stay
     std::optional<std::filesystem::path> pendingSelect_;
 };
 

@@ -1,47 +1,102 @@
 #include <QSocketNotifier>
+#include <QThreadPool>
+#include <QTimer>
+#include <mutex>
+#include <semaphore>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "window/folder_watch.h"
+#include "window/off_thread.h"
+
+namespace {
+
+// What the window's thread and the workers that add watches share; the last
+// of them closes the inotify descriptor, so no worker uses a closed one.
+struct Watches {
+    std::mutex mutex;
+    int fd = -1;
+    unsigned wanted = 0;  // counts every watch() and stop()
+    int watch = -1;       // the watch in force
+
+    ~Watches()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
 
 struct FolderWatch::Impl {
-    int fd = -1;
-    int watch = -1;
+    std::shared_ptr<Watches> watches = std::make_shared<Watches>();
     QSocketNotifier* notifier = nullptr;
+    // A watch that took longer than the window waits: once it is in force,
+    // the folder is said to have changed, for what changed before it was.
+    QTimer* late = nullptr;
+    std::shared_ptr<std::binary_semaphore> added;
 };
 
 FolderWatch::FolderWatch(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>())
 {
-    impl_->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (impl_->fd < 0)
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
         return;  // no watching: F5 still lists the folder again
-    impl_->notifier = new QSocketNotifier(impl_->fd, QSocketNotifier::Read, this);
-    connect(impl_->notifier, &QSocketNotifier::activated, this, [this] {
+    impl_->watches->fd = fd;
+    impl_->late = new QTimer(this);
+    impl_->late->setInterval(20);
+    connect(impl_->late, &QTimer::timeout, this, [this] {
+        if (!impl_->added->try_acquire())
+            return;
+        impl_->late->stop();
+        emit changed();
+    });
+    impl_->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(impl_->notifier, &QSocketNotifier::activated, this, [fd, this] {
         alignas(inotify_event) char events[4096];
-        while (::read(impl_->fd, events, sizeof events) > 0) {}
+        while (::read(fd, events, sizeof events) > 0) {}
         emit changed();
     });
 }
 
 FolderWatch::~FolderWatch()
 {
-    if (impl_->fd >= 0)
-        ::close(impl_->fd);
+    stop();
 }
 
 void FolderWatch::stop()
 {
-    if (impl_->watch >= 0)
-        ::inotify_rm_watch(impl_->fd, impl_->watch);
-    impl_->watch = -1;
+    Watches& w = *impl_->watches;
+    const std::lock_guard lock(w.mutex);
+    ++w.wanted;
+    if (w.watch >= 0)
+        ::inotify_rm_watch(w.fd, w.watch);
+    w.watch = -1;
 }
 
 void FolderWatch::watch(const std::filesystem::path& folder)
 {
     stop();
-    if (impl_->fd < 0)
+    if (impl_->watches->fd < 0)
         return;
-    impl_->watch = ::inotify_add_watch(impl_->fd, folder.c_str(),
-                                       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                           IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    impl_->late->stop();
+    auto added = impl_->added = std::make_shared<std::binary_semaphore>(0);
+    // Adding a watch walks the folder's cached entries in the kernel: for a
+    // folder of 200,000 files, tens of milliseconds. Done off the window's thread.
+    const unsigned wanted = impl_->watches->wanted;
+    QThreadPool::globalInstance()->start([watches = impl_->watches, folder, wanted, added] {
+        const int watch = ::inotify_add_watch(watches->fd, folder.c_str(),
+                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        {
+            const std::lock_guard lock(watches->mutex);
+            if (watch >= 0 && watches->wanted == wanted)
+                watches->watch = watch;
+            else if (watch >= 0 && watch != watches->watch)
+                ::inotify_rm_watch(watches->fd, watch);  // another folder (or none) is wanted since
+        }
+        added->release();
+    });
+    if (!added->try_acquire_until(off_thread::waitEnd()))
+        impl_->late->start();
 }

@@ -300,12 +300,12 @@ private slots:
         std::filesystem::create_directory(d / "left");
         zelvaro::testing::writeText(d / "left" / "never shown.rp3", "x");
         std::counting_semaphore<8> gate(0);
-        FileList::setBeforeListing([&gate](const std::filesystem::path&) { gate.acquire(); });
-        const auto wait = FileList::listingWait();
-        FileList::setListingWait(std::chrono::milliseconds(0));
+        off_thread::setBeforeWork([&gate] { gate.acquire(); });
+        const auto wait = off_thread::wait();
+        off_thread::setWait(std::chrono::milliseconds(0));
         const auto restore = qScopeGuard([wait] {
-            FileList::setBeforeListing({});
-            FileList::setListingWait(wait);
+            off_thread::setBeforeWork({});
+            off_thread::setWait(wait);
         });
 
         FileList list;
@@ -334,6 +334,16 @@ private slots:
         QTRY_VERIFY(!list.isListing());
         QCOMPARE(rowTexts(&list), (QStringList{"a.rp3", "a0.rp3", "b.rp3", "c.rp3"}));
         QCOMPARE(selectedText(&list), QString("c.rp3"));
+
+        // The folder list: the way up at once, the subfolders when they come.
+        DirectoryList dirs;
+        QVERIFY(!dirs.setPath(d.path()));
+        QVERIFY(dirs.count() > 0);
+        QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
+        QCOMPARE(rowOf(&dirs, "left"), -1);
+        gate.release();
+        QTRY_VERIFY(rowOf(&dirs, "left") >= 0);
+        QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
     }
 
     // A save the game writes while the folder is shown appears, a deleted one

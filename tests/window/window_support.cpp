@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "window/file_list.h"
+#include "window/off_thread.h"
 #include "window/setting_row.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // wine), unless the test asks for that.
 void listInline()
 {
-    FileList::setListingWait(std::chrono::seconds(30));
+    off_thread::setWait(std::chrono::seconds(30));
 }
 Q_COREAPP_STARTUP_FUNCTION(listInline)
 

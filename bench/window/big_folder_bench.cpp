@@ -1,0 +1,254 @@
+// The window on big folders, against floors from the same run: the start in
+// a folder of 200,000 game files against the start in a folder of one, the
+// time File1 needs for the names against `zelvaro-cli decode --jobs 1` of the
+// same folder, the longest stall of the event loop while Dir1 opens a big
+// folder, and how each cost grows from 1,000 to 200,000 files.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "demo/demo_data.h"
+#include "interleave.h"
+#include "support/temp_dir.h"
+#include "window/directory_list.h"
+#include "window/file_list.h"
+#include "window/form1.h"
+#include "window/message_sink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvaro::bench::Sample;
+
+std::string self;
+
+struct NoMessages final : MessageSink {
+    void inform(QWidget*, const QString&, const QString&) override {}
+    void warn(QWidget*, const QString&, const QString&) override {}
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
+};
+
+void tell()
+{
+    std::fputc('x', stdout);
+    std::fflush(stdout);
+}
+
+// Child: the window started in `folder` (as the program is, from its current
+// folder); tells the parent at the end of the first paint, or once File1
+// holds every name, then ends.
+int startIn(int argc, char** argv, const char* folder, bool untilListed)
+{
+    if (::chdir(folder) != 0)
+        return 2;
+    QApplication app(argc, argv);
+    NoMessages messages;
+    const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
+    Form1 form(tables, tables, messages);
+    auto* files = form.findChild<FileList*>("File1");
+    const auto done = [] {
+        QTimer::singleShot(0, [] {
+            tell();
+            QCoreApplication::quit();
+        });
+    };
+    if (untilListed) {
+        if (!files->isListing())
+            done();
+        else
+            QObject::connect(files, &FileList::listed, done);
+    } else {
+        struct FirstPaint : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && seen)
+                    std::exchange(seen, nullptr)();
+                return false;
+            }
+        } watcher;
+        watcher.seen = done;
+        form.installEventFilter(&watcher);
+        form.show();
+        return app.exec();
+    }
+    form.show();
+    return app.exec();
+}
+
+// Folders of n game files (empty: the costs measured here are of names),
+// named as players name them, about 30 bytes each.
+struct Folders {
+    zelvaro::testing::TempDir root;
+    std::map<int, fs::path> bySize;
+    fs::path tables;
+    fs::path subfolders;  // 50,000 folders
+    static constexpr int kSubfolders = 50000;
+
+    explicit Folders(const std::vector<int>& sizes)
+    {
+        for (const int n : sizes) {
+            const fs::path folder = root / ("files " + std::to_string(n));
+            fs::create_directory(folder);
+            for (int i = 0; i < n; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, "Monza qualifying lap %06d.rp3", i);
+                if (std::FILE* f = std::fopen((folder / name).c_str(), "wb"))
+                    std::fclose(f);
+            }
+            bySize[n] = folder;
+        }
+        tables = root / "tables";
+        zelvaro::demo::writeTables(tables, zelvaro::demo::makeTables(1));
+        subfolders = root / "folders";
+        fs::create_directory(subfolders);
+        for (int i = 0; i < kSubfolders; ++i)
+            fs::create_directory(subfolders / ("Season " + std::to_string(i)));
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// In this process: the longest gap between the ticks of a 1 ms timer while
+// Dir1 opens `folder` and File1 lists it.
+double longestStall(const fs::path& start, const fs::path& folder)
+{
+    NoMessages messages;
+    const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(start);
+    Form1 form(tables, tables, messages);
+    fs::current_path(cwd);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 0;
+    auto* dirs = form.findChild<DirectoryList*>("Dir1");
+    auto* files = form.findChild<FileList*>("File1");
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    QTimer::singleShot(20, [&] { dirs->setPath(folder); });
+    QTest::qWait(40);
+    if (!QTest::qWaitFor([&] { return !files->isListing(); }, 30000))
+        return 0;
+    QTest::qWait(20);
+    return static_cast<double>(longest) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    self = fs::read_symlink("/proc/self/exe").string();
+    if (argc == 3 && std::string(argv[1]) == "--first-paint")
+        return startIn(argc, argv, argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--listed")
+        return startIn(argc, argv, argv[2], true);
+
+    const bool display = qEnvironmentVariableIsSet("DISPLAY");
+    const std::string platform = std::string("QT_QPA_PLATFORM=") + (display ? "xcb" : "offscreen");
+    const std::vector<int> sizes{1, 1000, 10000, 100000, 200000};
+    std::fprintf(stderr, "making folders of 1 to 200,000 files and one of 50,000 folders...\n");
+    const Folders folders(sizes);
+    ::setenv("ZELVARO_BENCH_TABLES", folders.tables.c_str(), 1);
+
+    enum Measure { paint, listed, windowPeak, cliTime, cliPeak, kMeasures };
+    std::map<std::pair<int, int>, std::vector<double>> samples;  // (measure, size) -> per round
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const int n : sizes) {
+            const std::string dir = folders.bySize.at(n).string();
+            const std::vector<std::string> cli{
+                ZELVARO_CLI_PATH, "decode", "--jobs", "1", "--format", "csv", "--tables", folders.tables.string(), dir};
+            samples[{paint, n}].push_back(
+                zelvaro::bench::spawn({self, "--first-paint", dir}, {platform}, true).seconds);
+            samples[{listed, n}].push_back(
+                zelvaro::bench::spawn({self, "--listed", dir}, {"QT_QPA_PLATFORM=offscreen"}, true).seconds);
+            samples[{windowPeak, n}].push_back(
+                zelvaro::bench::spawnForMemory({self, "--listed", dir}, {"QT_QPA_PLATFORM=offscreen"}).peakKb);
+            samples[{cliTime, n}].push_back(zelvaro::bench::spawn(cli).seconds);
+            samples[{cliPeak, n}].push_back(zelvaro::bench::spawnForMemory(cli).peakKb);
+        }
+    }
+    std::map<std::pair<int, int>, double> m;
+    for (const auto& [key, values] : samples)
+        m[key] = median(values);
+
+    QApplication app(argc, argv);
+    std::vector<double> stalls, folderStalls;
+    for (int round = 0; round < kRounds; ++round) {
+        stalls.push_back(longestStall(folders.bySize.at(1), folders.bySize.at(200000)));
+        folderStalls.push_back(longestStall(folders.bySize.at(1), folders.subfolders));
+    }
+
+    std::printf("figures (medians of %d interleaved rounds):\n", kRounds);
+    const auto line = [](const char* name, double ratio, const char* aim, const std::string& detail) {
+        std::printf("%-64s %7.3f  (aim %s; %s)\n", name, ratio, aim, detail.c_str());
+    };
+    char detail[256];
+    const int big = 200000;
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s", m[{paint, big}] * 1e3, m[{paint, 1}] * 1e3,
+                  display ? "xcb" : "offscreen");
+    line("first paint in 200,000 files / in one file", m[{paint, big}] / m[{paint, 1}], "<= 3", detail);
+    const double names = m[{listed, big}] - m[{listed, 1}];
+    std::snprintf(detail, sizeof detail, "%.1f ms beyond the one-file start, decode %.1f ms", names * 1e3,
+                  m[{cliTime, big}] * 1e3);
+    line("File1 holds 200,000 names / zelvaro-cli decode --jobs 1", names / m[{cliTime, big}], "<= 1.0", detail);
+    std::snprintf(detail, sizeof detail, "%.1f MB against %.1f MB", m[{windowPeak, big}] / 1024,
+                  m[{windowPeak, 1}] / 1024);
+    line("window peak memory in 200,000 files / in one file", m[{windowPeak, big}] / m[{windowPeak, 1}], "<= 1.5",
+         detail);
+    std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
+                  *std::max_element(stalls.begin(), stalls.end()) * 1e3);
+    line("longest event-loop stall, Dir1 opens 200,000 files (ms)", median(stalls) * 1e3, "<= 100", detail);
+    std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
+                  *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
+    line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
+
+    std::printf("\nhow cost grows (per file: beyond the one-file run, divided by the files):\n");
+    std::printf("%8s | %10s %8s %10s %8s | %9s %10s %8s %10s %8s\n", "files", "decode ms", "us/file", "decode MB",
+                "B/file", "paint ms", "listed ms", "us/file", "window MB", "B/file");
+    const auto perFile = [&](int measure, int n, double scale) {
+        return (m[{measure, n}] - m[{measure, 1}]) * scale / n;
+    };
+    for (const int n : sizes) {
+        if (n == 1)
+            continue;
+        std::printf("%8d | %10.1f %8.3f %10.1f %8.1f | %9.1f %10.1f %8.3f %10.1f %8.1f\n", n, m[{cliTime, n}] * 1e3,
+                    perFile(cliTime, n, 1e6), m[{cliPeak, n}] / 1024, perFile(cliPeak, n, 1024), m[{paint, n}] * 1e3,
+                    m[{listed, n}] * 1e3, perFile(listed, n, 1e6), m[{windowPeak, n}] / 1024,
+                    perFile(windowPeak, n, 1024));
+    }
+    std::printf("\n");
+    for (const auto& [measure, name] : std::vector<std::pair<int, const char*>>{{cliTime, "decode time"},
+                                                                                {cliPeak, "decode peak memory"},
+                                                                                {listed, "window listing"},
+                                                                                {windowPeak, "window peak memory"}}) {
+        const double ratio = perFile(measure, big, 1) / perFile(measure, 10000, 1);
+        std::printf("%-64s %7.3f  (aim <= 1.5; per file at 200,000 against per file at 10,000)\n",
+                    (std::string("growth of ") + name).c_str(), ratio);
+    }
+    return 0;
+}
