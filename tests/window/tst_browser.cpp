@@ -263,14 +263,18 @@ private slots:
         WindowFixture f;
         const auto big = f.games / "archive";
         std::filesystem::create_directory(big);
+#ifdef _WIN32
+        constexpr int kFiles = 5000;  // under wine each file made is a round trip to its server: 20,000 take a minute
+#else
         constexpr int kFiles = 20000;
+#endif
         for (int i = 0; i < kFiles; ++i) {
             char name[64];
             std::snprintf(name, sizeof name, "Monza qualifying lap %05d.rp3", i);
             std::ofstream(big / name).flush();  // empty: only the two read below hold a game
         }
-        std::filesystem::copy_file(f.games / "Monza qualifying.rp3", big / "Monza qualifying lap 12345.rp3",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(big / "Monza qualifying lap 01234.rp3");
+        std::filesystem::copy_file(f.games / "Monza qualifying.rp3", big / "Monza qualifying lap 01234.rp3");
         std::filesystem::copy_file(f.games / "Street race.rp3", big / "Zandvoort.rp3");
         QVERIFY(f.form->openFolder(big));
         auto* files = f.find<FileList>("File1");
@@ -283,8 +287,8 @@ private slots:
         f.find<QPushButton>("Command3")->click();
         QVERIFY(f.form->settingsText().startsWith("Zandvoort.rp3\n"));
 
-        f.form->openGameFile(big / "Monza qualifying lap 12345.rp3");
-        QCOMPARE(files->selectedRow(), 12345);
+        f.form->openGameFile(big / "Monza qualifying lap 01234.rp3");
+        QCOMPARE(files->selectedRow(), 1234);
         QCOMPARE(f.form->row(1).target(), zelvaro::SettingValue{-38});
         QVERIFY(f.messages.messages.isEmpty());
     }
