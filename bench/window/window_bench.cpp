@@ -158,7 +158,14 @@ void BM_FileListSetPath(benchmark::State& state)
     FileList list;
     const QString dir = fromFsPath(bigFolder().path);
     for (auto _ : state) {
+        // Until the names are there, wherever the listing ran.
         list.setPath(dir);
+        if (list.isListing()) {
+            QEventLoop loop;
+            QObject::connect(&list, &FileList::listed, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QCoreApplication::processEvents();  // ends the wait's pass, as the window's loop does
         benchmark::DoNotOptimize(list.count());
     }
     state.counters["listed"] = list.count();
