@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "decoder/program.h"
 #include "decoder/table_folders.h"
+#include "program/program.h"
 #include "window/form1.h"
 #include "window/icon.h"
 #include "window/message_sink.h"

@@ -8,9 +8,9 @@
 #include "cli/standard_output.h"
 #include "cli/table_commands.h"
 #include "decoder/file_io.h"
-#include "decoder/program.h"
 #include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
+#include "program/program.h"
 
 namespace {
 

@@ -52,15 +52,6 @@ struct ReadResult {
 // "Is a directory" on every platform.
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
-#ifndef _WIN32
-// readAt() on the entry `name` of the open folder `folderFd`: no path is
-// resolved again for each of many files of one folder. With `listedRegular`
-// (the folder's listing said it is a regular file) the type is not asked
-// again; the open cannot wait regardless, and a pipe put there since fails.
-ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                    bool listedRegular = false);
-#endif
-
 // Whether Windows takes `name` (a file name, any extension) for a device
 // rather than a file: CON, PRN, AUX, NUL, COM1 ... COM9, LPT1 ... LPT9, in
 // any case, with trailing dots and spaces ignored.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "decoder/file_io_posix.h"
 #include "decoder/folder_entries.h"
 
 namespace zelvaro {

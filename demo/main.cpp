@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "decoder/file_io.h"
-#include "decoder/program.h"
 #include "decoder/tuning_parameter.h"
 #include "demo/demo_data.h"
+#include "program/program.h"
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,28 @@
+#include <system_error>
+
+#include "program/program.h"
+
+namespace zelvaro {
+
+std::filesystem::path programFolder(const char* argv0)
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+    // Last resort where the system cannot say: the path we were started by.
+    std::error_code ignored;
+    return std::filesystem::absolute(argv0, ignored).parent_path();
+}
+
+std::vector<std::string> programArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void useBinaryStandardStreams()
+{
+    // POSIX streams change no byte.
+}
+
+}  // namespace zelvaro

@@ -1,0 +1,11 @@
+#include <QDir>
+
+#include "window/drive_list.h"
+
+std::vector<Volume> listVolumes()
+{
+    std::vector<Volume> volumes;
+    for (const QFileInfo& drive : QDir::drives())
+        volumes.push_back({drive.absolutePath()});
+    return volumes;
+}
