@@ -70,11 +70,13 @@ int run(int argc, char** argv)
 
     MessageBoxSink messages;
     const auto programFolder = toFsPath(QCoreApplication::applicationDirPath());
-    Form1 form(zelvaro::standardTableFolders(programFolder), toolFolder(), messages);
-    // Started in its own folder (as a Start-menu shortcut starts it), the
+    // The current folder, as a shell or a file manager starts a program in;
+    // started in its own folder (as a Start-menu shortcut starts it), the
     // browser would show Qt's plugin folders: the player's documents instead.
-    if (QDir(QDir::currentPath()) == QDir(QCoreApplication::applicationDirPath()))
-        form.openFolder(toFsPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    const bool inProgramFolder = QDir(QDir::currentPath()) == QDir(QCoreApplication::applicationDirPath());
+    const std::filesystem::path start = toFsPath(
+        inProgramFolder ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QDir::currentPath());
+    Form1 form(zelvaro::standardTableFolders(programFolder), toolFolder(), start, messages);
     QObject::connect(&form, &Form1::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened

@@ -48,16 +48,11 @@ if(WIN32)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
   set(CPACK_NSIS_INSTALLED_ICON_NAME zelvaro.exe)
   set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in your table folder")
-  # CPack escapes quotes in these commands, so the registry entries, which
-  # need them, live in files of their own.
-  string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
-    "DetailPrint 'Put the seven tables in %APPDATA%\\Zelvaro, or beside the program: $INSTDIR'"
-    "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/register-rp3.nsh'")
-  # CPack's uninstaller removes Software\VENDOR\KEY but leaves the vendor's key;
-  # both are ours alone. The start-menu folder it needs is read before this.
-  string(JOIN "\n" CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
-    "DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'"
-    "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/unregister-rp3.nsh'")
+  # CPack escapes quotes and backslashes in these commands, so what they do
+  # lives in files of their own. The start-menu folder the uninstaller needs
+  # is read before these run.
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/install.nsh'")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/uninstall.nsh'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   # A 64-bit installer for a 64-bit program: it needs no 32-bit layer to run.
   set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/cmake/makensis-amd64)

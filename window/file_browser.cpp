@@ -7,6 +7,7 @@
 #include "window/directory_list.h"
 #include "window/file_list.h"
 #include "window/folder_watch.h"
+#include "window/form_layout.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 
@@ -25,9 +26,9 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
     settle_->setInterval(300);
     connect(watcher_, &FolderWatch::changed, settle_, qOverload<>(&QTimer::start));
     connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
-    drives_->setObjectName("Drive1");
-    directories_->setObjectName("Dir1");
-    files_->setObjectName("File1");
+    drives_->setObjectName(form_layout::kDrivesName);
+    directories_->setObjectName(form_layout::kFoldersName);
+    files_->setObjectName(form_layout::kFilesName);
 
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
     connect(directories_, &DirectoryList::pathChanged, this, &FileBrowser::followDirectory);

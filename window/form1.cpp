@@ -23,6 +23,7 @@
 #include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/focus_button.h"
+#include "window/focus_notices.h"
 #include "window/form_layout.h"
 #include "window/icon.h"
 #include "window/link_label.h"
@@ -50,8 +51,8 @@ std::vector<form_layout::FittedText> fixedTexts(double scale)
     std::vector<form_layout::FittedText> texts{
         {kPrompt, width(form_layout::promptLabelName())},
         {kCredits, width(form_layout::creditsLabelName())},
-        {kExtract, width("Command3") - buttonFrame},
-        {kQuit, width("Command4") - buttonFrame},
+        {kExtract, width(form_layout::kExtractName) - buttonFrame},
+        {kQuit, width(form_layout::kQuitName) - buttonFrame},
     };
     for (const auto& p : zelvaro::kTuningParameters) {
         texts.push_back({QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size())),
@@ -72,10 +73,11 @@ QString sentence(const std::string& text)
 
 }  // namespace
 
-Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, MessageSink& messages, QWidget* parent)
+Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, const std::filesystem::path& startFolder,
+             MessageSink& messages, QWidget* parent)
     : QDialog(parent), tables_(std::move(tables)), toolFolder_(std::move(toolFolder)), messages_(messages)
 {
-    setObjectName("Form1");
+    setObjectName(form_layout::kFormName);
     setWindowTitle(kTitle + ' ' + QStringLiteral(ZELVARO_VERSION));
     setWindowIcon(zelvaroIcon());
     // A fixed dialog frame with a close button and no minimize or maximize;
@@ -94,18 +96,14 @@ Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, Mes
     setTabOrder();
 
     browser_->directories()->setIconSize(QSize(16, 16) * scale_);
-    // The process's current directory; where that cannot be listed, home, then the root.
-    browser_->openFirstOf({QDir::currentPath(), QDir::homePath(), QDir::rootPath()});
+    if (!browser_->open(startFolder))
+        browser_->openFirstOf({QDir::homePath(), QDir::rootPath()});
     // Enter right after start should run the visible default button, not the unseen table builder.
     browser_->files()->setFocus();
     noticeMissingTables();
 }
 
-Form1::~Form1()
-{
-    // The focus moves while the children go, after this object has stopped being a Form1.
-    disconnect(focusWatch_);
-}
+Form1::~Form1() = default;
 
 void Form1::createControls()
 {
@@ -114,10 +112,11 @@ void Form1::createControls()
         b->setObjectName(name);
         return b;
     };
-    buildTableButton_ = button("Command1", "Command1");
-    dumpTableButton_ = button("Command2", "Command2");
-    extractButton_ = button("Command3", kExtract);
-    quitButton_ = button("Command4", kQuit);
+    // The unseen commands' captions are their names, as they were designed.
+    buildTableButton_ = button(form_layout::kBuildTableName, form_layout::kBuildTableName);
+    dumpTableButton_ = button(form_layout::kDumpTableName, form_layout::kDumpTableName);
+    extractButton_ = button(form_layout::kExtractName, kExtract);
+    quitButton_ = button(form_layout::kQuitName, kQuit);
     extractButton_->setDefault(true);
 
     browser_ = new FileBrowser(this, messages_, kTitle);
@@ -141,8 +140,12 @@ void Form1::createControls()
     connect(extractButton_, &QPushButton::clicked, this, &Form1::extract);
     connect(quitButton_, &QPushButton::clicked, this, &Form1::close);
     connect(contactLink_, &LinkLabel::clicked, this, &Form1::openContactLink);
-    focusWatch_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { showFocusNotice(now); });
+    // The table commands sit outside the client area: say what Enter would do there.
+    new FocusNotices(
+        creditsLabel_,
+        {{buildTableButton_, tr("Enter builds %1 from the samples in %2").arg(kAeroTable, fromFsPath(toolFolder_))},
+         {dumpTableButton_, tr("Enter writes %1 out as %2 in %3").arg(kAeroTable, kAeroText, fromFsPath(toolFolder_))}},
+        this);
 
     // F5 lists the folder again at once, as Windows' own lists do.
     auto* relist = new QAction(this);
@@ -168,8 +171,12 @@ void Form1::createControls()
 
 void Form1::placeControls()
 {
-    for (const auto& place : form_layout::places())
-        findChild<QWidget*>(place.name)->setGeometry(form_layout::scaled(place.pixels, scale_));
+    for (const auto& place : form_layout::places()) {
+        auto* control = findChild<QWidget*>(place.name);
+        if (!control)
+            qFatal("the window has no control called %s to place", qPrintable(place.name));
+        control->setGeometry(form_layout::scaled(place.pixels, scale_));
+    }
 
     // The link's own family only where it is installed: asking for a missing
     // one makes every start search for a fallback.
@@ -190,6 +197,8 @@ void Form1::setTabOrder()
     QWidget* previous = nullptr;
     for (const QString& name : form_layout::tabOrder()) {
         auto* w = findChild<QWidget*>(name);
+        if (!w)
+            qFatal("the window has no control called %s for its tab order", qPrintable(name));
         if (previous)
             QWidget::setTabOrder(previous, w);
         previous = w;
@@ -430,17 +439,6 @@ void Form1::openGameFile(const std::filesystem::path& file)
     }
     // Not listed (gone, unreadable, or no game file): Extract's own message says why.
     extractFile(absolute);
-}
-
-void Form1::showFocusNotice(QWidget* now)
-{
-    // The table commands sit outside the client area: say what Enter would do there.
-    QString notice;
-    if (now == buildTableButton_)
-        notice = tr("Enter builds %1 from the samples in %2").arg(kAeroTable, fromFsPath(toolFolder_));
-    else if (now == dumpTableButton_)
-        notice = tr("Enter writes %1 out as %2 in %3").arg(kAeroTable, kAeroText, fromFsPath(toolFolder_));
-    creditsLabel_->setFocusNotice(notice);
 }
 
 void Form1::noticeMissingTables()

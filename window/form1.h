@@ -30,9 +30,10 @@ class Form1 : public QDialog {
 public:
     // `tables` says where the signature tables are looked for (and where a
     // dropped table goes); `toolFolder` holds the table tools' samples and
-    // output. Message boxes go to `messages`.
-    Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, MessageSink& messages,
-          QWidget* parent = nullptr);
+    // output; the file browser opens at `startFolder` (where that cannot be
+    // listed, home, then the root). Message boxes go to `messages`.
+    Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, const std::filesystem::path& startFolder,
+          MessageSink& messages, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The selected game file in the directory shown; none when no file is selected.
@@ -80,7 +81,6 @@ private:
     void extractFile(const std::filesystem::path& file);
     void openContactLink();
     void copySettings();
-    void showFocusNotice(QWidget* now);
     void noticeMissingTables();
     std::filesystem::path dropFolder() const;
 
@@ -96,7 +96,6 @@ private:
     double scale_ = 1.0;
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
     QString copyText_;                                // its settings, for Ctrl+C
-    QMetaObject::Connection focusWatch_;
 
     QPushButton* buildTableButton_ = nullptr;
     QPushButton* dumpTableButton_ = nullptr;

@@ -41,13 +41,13 @@ constexpr int kCaptionLeft = 4800, kSliderLeft = 6000, kSliderWidth = 4695, kVal
 std::vector<Place> makePlaces()
 {
     std::vector<Place> all{
-        {"Command1", toPixels({120, 5160, 1335, 495})},
-        {"Command2", toPixels({1680, 5160, 1335, 495})},
-        {"Drive1", toPixels({120, 3240, 4455, 315})},
-        {"File1", toPixels({120, 120, 2295, 3015})},
-        {"Dir1", toPixels({2520, 120, 2055, 3015})},
-        {"Command3", toPixels({120, 3720, 2055, 375})},
-        {"Command4", toPixels({2520, 3720, 2055, 375})},
+        {kBuildTableName, toPixels({120, 5160, 1335, 495})},
+        {kDumpTableName, toPixels({1680, 5160, 1335, 495})},
+        {kDrivesName, toPixels({120, 3240, 4455, 315})},
+        {kFilesName, toPixels({120, 120, 2295, 3015})},
+        {kFoldersName, toPixels({2520, 120, 2055, 3015})},
+        {kExtractName, toPixels({120, 3720, 2055, 375})},
+        {kQuitName, toPixels({2520, 3720, 2055, 375})},
         {promptLabelName(), toPixels({4800, 3480, 3975, 255})},
         {contactLabelName(), toPixels({8760, 3480, 1335, 255})},
         {creditsLabelName(), toPixels({4800, 3840, 5295, 255})},
@@ -152,12 +152,11 @@ int visibleWidth(const QString& name, double scale)
 
 QStringList tabOrder()
 {
-    QStringList order{"Command1", "Command2", "Drive1", "File1", "Dir1"};
+    QStringList order{kBuildTableName, kDumpTableName, kDrivesName, kFilesName, kFoldersName};
     for (const auto& p : zelvaro::kTuningParameters)
         order << sliderName(p.order);
     // The mail link last, so that the order before it stays as designed.
-    order << "Command3"
-          << "Command4" << contactLabelName();
+    order << kExtractName << kQuitName << contactLabelName();
     return order;
 }
 

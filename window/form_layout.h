@@ -18,6 +18,16 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kClientWidth = 11310 / kTwipsPerPixel;  // 754
 inline constexpr int kClientHeight = 4230 / kTwipsPerPixel;  // 282
 
+// Object names of the window and its controls other than the rows'.
+inline constexpr const char* kFormName = "Form1";
+inline constexpr const char* kBuildTableName = "Command1";  // the unseen table commands
+inline constexpr const char* kDumpTableName = "Command2";
+inline constexpr const char* kExtractName = "Command3";
+inline constexpr const char* kQuitName = "Command4";
+inline constexpr const char* kDrivesName = "Drive1";
+inline constexpr const char* kFoldersName = "Dir1";
+inline constexpr const char* kFilesName = "File1";
+
 // Object names of row `order`'s controls: captions come first (Label1 ...),
 // then the value labels, then the window's other labels.
 QString captionName(int order);

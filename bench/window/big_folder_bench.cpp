@@ -53,7 +53,7 @@ int startIn(int argc, char** argv, const char* folder, bool untilListed)
     QApplication app(argc, argv);
     NoMessages messages;
     const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
-    Form1 form(tables, tables, messages);
+    Form1 form(tables, tables, folder, messages);
     auto* files = form.findChild<FileList*>("File1");
     const auto done = [] {
         QTimer::singleShot(0, [] {
@@ -128,10 +128,7 @@ double longestStall(const fs::path& start, const fs::path& folder)
 {
     NoMessages messages;
     const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
-    const fs::path cwd = fs::current_path();
-    fs::current_path(start);
-    Form1 form(tables, tables, messages);
-    fs::current_path(cwd);
+    Form1 form(tables, tables, start, messages);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 0;

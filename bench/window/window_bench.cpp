@@ -72,7 +72,8 @@ int showAndExit(int argc, char** argv, Shown what, bool untilPainted)
     if (what == Shown::form) {
         // The tool folder is only read when a table command runs, which none does here.
         window = std::make_unique<Form1>(toFsPath(QCoreApplication::applicationDirPath()),
-                                         toFsPath(QCoreApplication::applicationDirPath()), messages);
+                                         toFsPath(QCoreApplication::applicationDirPath()),
+                                         std::filesystem::current_path(), messages);
     } else {
         auto dialog = std::make_unique<QDialog>();
         dialog->setFixedSize(form_layout::kClientWidth, form_layout::kClientHeight);
@@ -107,7 +108,7 @@ void BM_GlideFullRange(benchmark::State& state)
 {
     NoMessages messages;
     const zelvaro::testing::TempDir empty;
-    Form1 form(empty.path(), empty.path(), messages);
+    Form1 form(empty.path(), empty.path(), empty.path(), messages);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         state.SkipWithError("window not shown");

@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
     SilentSink messages;
-    Form1 form(toFsPath(QString::fromLocal8Bit(argv[1])), toFsPath(QDir::homePath()) / "zelvaro", messages);
+    Form1 form(toFsPath(QString::fromLocal8Bit(argv[1])), toFsPath(QDir::homePath()) / "zelvaro",
+               std::filesystem::current_path(), messages);
     form.show();
     // Selections show in their active colours only in an active window.
     form.activateWindow();

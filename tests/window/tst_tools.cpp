@@ -87,7 +87,7 @@ private slots:
             void warn(QWidget*, const QString&, const QString&) override { whileOpen(); }
             bool ask(QWidget*, const QString&, const QString&) override { return false; }
         } sink;
-        Form1 form(f->tables.path(), f->tools.path(), sink);
+        Form1 form(f->tables.path(), f->tools.path(), f->games.path(), sink);
         form.show();
         zelvaro::demo::writeSamples(f->tools.path(), f->set, *zelvaro::findParameter("aero"));
         form.StartGlide(4, 60);

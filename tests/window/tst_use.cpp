@@ -466,7 +466,7 @@ private slots:
         zelvaro::TableFolders folders;
         folders.folders = {player.path(), f->tables.path()};
         folders.playerFolder = player.path() / "zelvaro";  // made by the first drop
-        Form1 form(folders, f->tools.path(), f->messages);
+        Form1 form(folders, f->tools.path(), f->games.path(), f->messages);
         const auto& engineTable = f->set.of(*zelvaro::findParameter("engine"));
         zelvaro::demo::writeFile(downloads / "ENGINE.SIG", engineTable);
         zelvaro::demo::writeFile(downloads / "notes.sig", engineTable);
@@ -531,13 +531,13 @@ private slots:
         QCOMPARE(credits->text(), QString("Special thanx to: Morvik and Quellan"));
 
         std::filesystem::remove(f->tables / "tires.sig");
-        Form1 some(f->tables.path(), f->tools.path(), f->messages);
+        Form1 some(f->tables.path(), f->tools.path(), f->games.path(), f->messages);
         const auto where = QDir::toNativeSeparators(fromFsPath(f->tables.path()));
         QCOMPARE(some.findChild<QLabel*>("Label17")->toolTip(),
                  "Missing tires.sig: put it in " + where + ", or drop it here");
 
         zelvaro::testing::TempDir empty;
-        Form1 none(empty.path(), f->tools.path(), f->messages);
+        Form1 none(empty.path(), f->tools.path(), f->games.path(), f->messages);
         none.show();
         QVERIFY(QTest::qWaitForWindowExposed(&none));
         auto* line = none.findChild<QLabel*>("Label17");

@@ -65,7 +65,7 @@ WindowFixture::WindowFixture()
     zelvaro::demo::writeDemoGames(games.path(), set);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(games.path().string()));
-    form = std::make_unique<Form1>(tables.path(), tools.path(), messages);
+    form = std::make_unique<Form1>(tables.path(), tools.path(), games.path(), messages);
 }
 
 WindowFixture::~WindowFixture()

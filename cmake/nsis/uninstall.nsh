@@ -1,4 +1,7 @@
-; Takes back what register-rp3.nsh wrote; .rp3 itself goes only when nothing else uses it.
+; Takes back what install.nsh wrote; .rp3 itself goes only when nothing else uses it.
+; CPack's uninstaller removes Software\Zelvaro\Zelvaro but leaves the vendor's key;
+; both are ours alone.
+DeleteRegKey SHCTX "Software\Zelvaro"
 DeleteRegKey SHCTX "Software\Classes\Zelvaro.rp3"
 DeleteRegKey SHCTX "Software\Classes\Applications\zelvaro.exe"
 DeleteRegValue SHCTX "Software\Classes\.rp3\OpenWithProgids" "Zelvaro.rp3"

@@ -1,3 +1,6 @@
+; What the installer does beyond copying the program: written here, not in
+; CMake strings, because CPack escapes quotes and backslashes in those.
+DetailPrint 'Put the seven tables in %APPDATA%\Zelvaro, or beside the program: $INSTDIR'
 ; "Open with Zelvaro" for .rp3 files, in the hive the installer installs for
 ; (SHCTX: all users when an administrator installs, else the user's own).
 WriteRegStr SHCTX "Software\Classes\Zelvaro.rp3" "" "Zelvaro save file"
