@@ -38,20 +38,22 @@ bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
     if (read.error) {
         s.err << "zelvaro-cli: " << printable(read.error->message()) << '\n';
         s.status = 1;
-        s.printer.file(s.out, text, nullptr, &*read.error);
+        s.printer.fileFailed(s.out, text, *read.error);
         return bool(s.out);
     }
     const TuningReading reading = decodeCodeBlock(read.block, s.tables);
-    for (std::size_t i = 0; i < reading.rows.size(); ++i) {
-        // A code a damaged table cannot say is worth a word, once a table.
-        if (reading.rows[i].status == SettingStatus::notInShortTable && !s.reportedShort[i]) {
+    for (const auto& fault : faultsOf(reading).tables) {
+        // A code a damaged table cannot say is worth a word, once a table;
+        // a missing table was said before any file was read.
+        const std::size_t i = fault.parameter->index();
+        if (fault.status == SettingStatus::notInShortTable && !s.reportedShort[i]) {
             s.reportedShort[i] = true;
             s.err << "zelvaro-cli: table " << printable(pathText(s.tables[i].path)) << " is damaged: it "
                   << reading.rows[i].tableError->what << '\n';
             s.status = 1;
         }
     }
-    s.printer.file(s.out, text, &reading, nullptr);
+    s.printer.fileRead(s.out, text, reading);
     return bool(s.out);  // when false the caller says why; nothing more can be printed
 }
 

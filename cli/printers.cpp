@@ -28,16 +28,16 @@ std::string jsonText(const Json& j)
 // Per file its path, then each row's caption and value or why it has none.
 class TextPrinter final : public Printer {
 public:
-    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
+    // A terminal reads this: names as ls shows them, never raw control characters.
+    void fileFailed(std::ostream& out, std::string_view file, const FileError& error) override
     {
-        // A terminal reads this: names as ls shows them, never raw control characters.
+        out << printable(file) << '\n' << "  error: " << printable(error.reason()) << '\n';
+    }
+    void fileRead(std::ostream& out, std::string_view file, const TuningReading& reading) override
+    {
         out << printable(file) << '\n';
-        if (error) {
-            out << "  error: " << printable(error->reason()) << '\n';
-            return;
-        }
         for (const auto& p : kTuningParameters) {
-            const auto& row = reading->rows[p.index()];
+            const auto& row = reading.rows[p.index()];
             out << "  " << std::left << std::setw(16) << p.caption << ' '
                 << (row.value ? formatSetting(*row.value) : printable(describeMissing(p, row))) << '\n';
         }
@@ -48,23 +48,20 @@ public:
 // through the JSON library, which escapes it and replaces what is not UTF-8.
 class JsonPrinter final : public Printer {
 public:
-    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
+    void fileFailed(std::ostream& out, std::string_view file, const FileError& error) override
     {
-        line_.clear();
-        line_ += "{\"file\":";
-        // Plain text is valid UTF-8: only other names need the second look.
-        if (!string(file) && !isValidUtf8(file)) {
-            // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
-            line_ += ",\"file_bytes\":";
-            string(base64(file));
-        }
-        if (error) {
-            line_ += ",\"error\":";
-            string(error->reason());
-        } else {
+        begin(file);
+        line_ += ",\"error\":";
+        string(error.reason());
+        end(out);
+    }
+    void fileRead(std::ostream& out, std::string_view file, const TuningReading& reading) override
+    {
+        begin(file);
+        {
             line_ += ",\"settings\":{";
             for (const auto& p : kTuningParameters) {
-                const auto& row = reading->rows[p.index()];
+                const auto& row = reading.rows[p.index()];
                 member(p);
                 if (row.value) {
                     std::array<char, 8> digits;
@@ -77,7 +74,7 @@ public:
             line_ += "},\"missing\":{";
             bool first = true;
             for (const auto& p : kTuningParameters) {
-                const auto& row = reading->rows[p.index()];
+                const auto& row = reading.rows[p.index()];
                 if (row.value)
                     continue;
                 member(p, std::exchange(first, false));
@@ -85,11 +82,27 @@ public:
             }
             line_ += '}';
         }
+        end(out);
+    }
+
+private:
+    void begin(std::string_view file)
+    {
+        line_.clear();
+        line_ += "{\"file\":";
+        // Plain text is valid UTF-8: only other names need the second look.
+        if (!string(file) && !isValidUtf8(file)) {
+            // "file" shows such a name with replacement characters; "file_bytes" keeps it exactly.
+            line_ += ",\"file_bytes\":";
+            string(base64(file));
+        }
+    }
+    void end(std::ostream& out)
+    {
         line_ += "}\n";
         out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
 
-private:
     // Appends `"key":`, after a comma unless it is the object's first member.
     void member(const TuningParameter& p, bool first)
     {
@@ -140,29 +153,37 @@ public:
         out << ",error\r\n";
     }
 
-    void file(std::ostream& out, std::string_view file, const TuningReading* reading, const FileError* error) override
+    void fileRead(std::ostream& out, std::string_view file, const TuningReading& reading) override
+    {
+        name(out, file);
+        for (const auto& p : kTuningParameters) {
+            out << ',';
+            if (reading.rows[p.index()].value)
+                out << *reading.rows[p.index()].value;
+        }
+        for (const auto& p : kTuningParameters) {
+            out << ',';
+            field(out, describeMissing(p, reading.rows[p.index()]));
+        }
+        out << ",\r\n";
+    }
+    void fileFailed(std::ostream& out, std::string_view file, const FileError& error) override
+    {
+        name(out, file);
+        out << std::string(2 * kParameterCount + 1, ',');
+        field(out, error.reason());
+        out << "\r\n";
+    }
+
+private:
+    static void name(std::ostream& out, std::string_view file)
     {
         field(out, file);
         out << ',';
         if (!isValidUtf8(file))
             out << base64(file);
-        for (const auto& p : kTuningParameters) {
-            out << ',';
-            if (reading && reading->rows[p.index()].value)
-                out << *reading->rows[p.index()].value;
-        }
-        for (const auto& p : kTuningParameters) {
-            out << ',';
-            if (reading)
-                field(out, describeMissing(p, reading->rows[p.index()]));
-        }
-        out << ',';
-        if (error)
-            field(out, error->reason());
-        out << "\r\n";
     }
 
-private:
     static void field(std::ostream& out, std::string_view raw)
     {
         std::string text = isValidUtf8(raw) ? std::string(raw) : validUtf8(raw);

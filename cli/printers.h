@@ -25,10 +25,10 @@ public:
     virtual ~Printer() = default;
     // Once, before the first file.
     virtual void header(std::ostream&) {}
-    // One file, named by its path as text (pathText): its reading, or
-    // (reading null) why it could not be read.
-    virtual void file(std::ostream& out, std::string_view file, const TuningReading* reading,
-                      const FileError* error) = 0;
+    // One file, named by its path as text (pathText), and its reading.
+    virtual void fileRead(std::ostream& out, std::string_view file, const TuningReading& reading) = 0;
+    // One file that could not be read, and why.
+    virtual void fileFailed(std::ostream& out, std::string_view file, const FileError& error) = 0;
 };
 
 std::unique_ptr<Printer> makePrinter(OutputFormat format);

@@ -49,6 +49,18 @@ bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::pat
                         std::basic_string_view<std::filesystem::path::value_type>(b.native()));
 }
 
+ReadingFaults faultsOf(const TuningReading& reading)
+{
+    ReadingFaults faults;
+    for (const auto& p : kTuningParameters) {
+        const SettingOutcome& outcome = reading.rows[p.index()];
+        if (isTableFault(outcome))
+            faults.tables.push_back({&p, outcome.status, describeMissing(p, outcome)});
+        faults.fileEndsEarly = faults.fileEndsEarly || outcome.status == SettingStatus::codeIncomplete;
+    }
+    return faults;
+}
+
 DecodeResult DecodeGameFile(const std::filesystem::path& gameFile, const TableFolders& folders,
                             const SettingReceiver& receiver)
 {

@@ -54,6 +54,21 @@ struct DecodeResult {
 // The outcome of each code of `block` against the already loaded tables (row order).
 TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad, kParameterCount>& tables);
 
+// What went wrong in a reading, for a report: the rows whose table is at
+// fault, each with why it has no value, and whether the game file ends
+// before its last code. Rows without a value for other reasons (a code no
+// table holds) are the reading's own answer, not a fault.
+struct ReadingFaults {
+    struct TableFault {
+        const TuningParameter* parameter;
+        SettingStatus status;
+        std::string reason;  // describeMissing()
+    };
+    std::vector<TableFault> tables;  // in row order
+    bool fileEndsEarly = false;
+};
+ReadingFaults faultsOf(const TuningReading& reading);
+
 // Whether a file name matches "*.rp3", without regard to case.
 bool isGameFileName(const std::filesystem::path& path);
 

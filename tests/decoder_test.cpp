@@ -401,6 +401,18 @@ TEST_F(DecodeFilesTest, FailingTablesDoNotStopLaterRows)
     EXPECT_EQ(describeMissing(param("engine"), rows[0]), "table engine.sig is missing from " + tables.path().string());
     EXPECT_EQ(describeMissing(param("aero"), rows[5]), "not found in aero.sig, which holds 0 of 101 entries");
     EXPECT_NE(describeMissing(param("gears"), rows[3]).find("Is a directory"), std::string::npos);
+
+    // What a report names: the three tables, each with its reason, and no fault of the game file.
+    const ReadingFaults faults = faultsOf(result.reading);
+    ASSERT_EQ(faults.tables.size(), 3u);
+    const std::string keys[] = {"engine", "gears", "aero"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(faults.tables[i].parameter->key, keys[i]);
+        EXPECT_EQ(faults.tables[i].status, rows[faults.tables[i].parameter->index()].status);
+        EXPECT_EQ(faults.tables[i].reason,
+                  describeMissing(*faults.tables[i].parameter, rows[faults.tables[i].parameter->index()]));
+    }
+    EXPECT_FALSE(faults.fileEndsEarly);
 }
 
 TEST_F(DecodeFilesTest, UnreadableTablePermissions)
@@ -439,6 +451,9 @@ TEST_F(DecodeFilesTest, ShortGameFilesLeaveIncompleteCodesUndecoded)
                 EXPECT_EQ(outcome.status, SettingStatus::codeIncomplete) << size << " row " << row;
             }
         }
+        const ReadingFaults faults = faultsOf(result.reading);
+        EXPECT_TRUE(faults.tables.empty()) << size;
+        EXPECT_EQ(faults.fileEndsEarly, decoded < kParameterCount) << size;
     }
 }
 

@@ -75,9 +75,9 @@ QString DriveList::drive() const
     return currentData().toString();
 }
 
-QString DriveList::currentDirectory() const
+QString DriveList::currentFolder() const
 {
-    return lastDirectory_.value(drive(), drive());
+    return lastFolder_.value(drive(), drive());
 }
 
 int DriveList::volumeIndexOf(const QString& dir) const
@@ -97,11 +97,11 @@ int DriveList::volumeIndexOf(const QString& dir) const
     return best;
 }
 
-void DriveList::followDirectory(const QString& dir)
+void DriveList::followFolder(const QString& dir)
 {
     const int index = volumeIndexOf(dir);
     if (index < 0)
         return;
     setCurrentIndex(index);  // activated() stays silent: only the user's pick is a change
-    lastDirectory_.insert(itemData(index).toString(), dir);
+    lastFolder_.insert(itemData(index).toString(), dir);
 }

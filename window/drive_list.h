@@ -15,8 +15,8 @@ struct Volume {
 // Linux then the home folder and the C: drive of each wine prefix.
 std::vector<Volume> listVolumes();
 
-// Lists the volumes and remembers, per volume, the directory the user last
-// visited there: that is the volume's current directory.
+// Lists the volumes and remembers, per volume, the folder the user last
+// visited there: that is the volume's current folder.
 class DriveList : public QComboBox {
     Q_OBJECT
 
@@ -35,10 +35,10 @@ public:
 
     // Root of the chosen volume.
     QString drive() const;
-    // The chosen volume's current directory: the last one visited there, at first its root.
-    QString currentDirectory() const;
-    // The user is in `dir`: show its volume and remember it as that volume's current directory.
-    void followDirectory(const QString& dir);
+    // The chosen volume's current folder: the last one visited there, at first its root.
+    QString currentFolder() const;
+    // The user is in `dir`: show its volume and remember it as that volume's current folder.
+    void followFolder(const QString& dir);
     // The volume holding `dir` (the one with the longest matching root).
     int volumeIndexOf(const QString& dir) const;
 
@@ -48,5 +48,5 @@ signals:
 
 private:
     VolumeLister lister_;
-    QHash<QString, QString> lastDirectory_;
+    QHash<QString, QString> lastFolder_;
 };

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "window/directory_list.h"
 #include "window/file_list.h"
+#include "window/folder_list.h"
 #include "window/folder_watch.h"
 #include "window/form_layout.h"
 #include "window/message_sink.h"
@@ -17,7 +17,7 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
       messages_(messages),
       title_(std::move(title)),
       drives_(new DriveList(form, std::move(volumes))),
-      directories_(new DirectoryList(form)),
+      folders_(new FolderList(form)),
       files_(new FileList(form)),
       watcher_(new FolderWatch(this)),
       settle_(new QTimer(this))
@@ -27,12 +27,12 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
     connect(watcher_, &FolderWatch::changed, settle_, qOverload<>(&QTimer::start));
     connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
     drives_->setObjectName(form_layout::kDrivesName);
-    directories_->setObjectName(form_layout::kFoldersName);
+    folders_->setObjectName(form_layout::kFoldersName);
     files_->setObjectName(form_layout::kFilesName);
 
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
-    connect(directories_, &DirectoryList::pathChanged, this, &FileBrowser::followDirectory);
-    connect(directories_, &DirectoryList::cannotOpen, this, [this](const QString& path, const QString& reason) {
+    connect(folders_, &FolderList::pathChanged, this, &FileBrowser::followFolder);
+    connect(folders_, &FolderList::cannotOpen, this, [this](const QString& path, const QString& reason) {
         messages_.warn(form_, title_,
                        tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
     });
@@ -41,14 +41,14 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
 bool FileBrowser::openFirstOf(const QStringList& candidates)
 {
     for (const QString& dir : candidates)
-        if (!directories_->setPath(dir))
+        if (!folders_->setPath(dir))
             return true;
     return false;
 }
 
 bool FileBrowser::open(const std::filesystem::path& folder)
 {
-    return !directories_->setPath(folder);
+    return !folders_->setPath(folder);
 }
 
 bool FileBrowser::select(const std::filesystem::path& name)
@@ -63,34 +63,34 @@ std::optional<std::filesystem::path> FileBrowser::selectedFile() const
 
 void FileBrowser::openDrive()
 {
-    // The directory's change passes on to the file list. A remembered
-    // directory that has gone gives way to the volume's root.
+    // The folder's change passes on to the file list. A remembered
+    // folder that has gone gives way to the volume's root.
     const QString drive = drives_->drive();
     // Let go of the folder watched: on Windows a watched folder that was
     // deleted lingers, listable, while the watch holds it.
     watcher_->stop();
-    const std::error_code error = directories_->setPath(drives_->currentDirectory());
-    if (error && directories_->setPath(drive)) {
+    const std::error_code error = folders_->setPath(drives_->currentFolder());
+    if (error && folders_->setPath(drive)) {
         messages_.warn(form_, title_,
                        tr("Cannot open the drive %1\n\n%2.")
                            .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error.message())));
-        drives_->followDirectory(directories_->path());  // back to the volume still shown
+        drives_->followFolder(folders_->path());  // back to the volume still shown
     }
 }
 
-void FileBrowser::followDirectory()
+void FileBrowser::followFolder()
 {
-    drives_->followDirectory(directories_->path());
-    files_->setPath(directories_->nativePath());
-    watcher_->watch(directories_->nativePath());
+    drives_->followFolder(folders_->path());
+    files_->setPath(folders_->nativePath());
+    watcher_->watch(folders_->nativePath());
 }
 
 void FileBrowser::refresh()
 {
     // Each list keeps its own current row and scroll when its folder is listed again.
-    if (directories_->setPath(directories_->nativePath())) {
+    if (folders_->setPath(folders_->nativePath())) {
         // The folder itself has gone: up to the nearest one that is still there.
-        for (auto up = directories_->nativePath().parent_path(); directories_->setPath(up) && up.has_relative_path();
+        for (auto up = folders_->nativePath().parent_path(); folders_->setPath(up) && up.has_relative_path();
              up = up.parent_path()) {}
     }
 }

@@ -8,15 +8,15 @@
 
 #include "window/drive_list.h"
 
-class DirectoryList;
+class FolderList;
 class FileList;
 class MessageSink;
 class FolderWatch;
 class QTimer;
 class QWidget;
 
-// The drive list, the directory list and the game-file list of a window,
-// kept in step: a drive opens its current directory, a directory shows its
+// The drive list, the folder list and the game-file list of a window,
+// kept in step: a drive opens its current folder, a folder shows its
 // game files, and both follow changes on disk. Problems go to the message
 // seam, titled `title`.
 class FileBrowser : public QObject {
@@ -31,27 +31,27 @@ public:
     bool openFirstOf(const QStringList& candidates);
     // Opens `folder` as the system names it; false when it cannot be listed.
     bool open(const std::filesystem::path& folder);
-    // Selects the game file called `name` in the directory shown; false when it is not listed.
+    // Selects the game file called `name` in the folder shown; false when it is not listed.
     bool select(const std::filesystem::path& name);
-    // The selected game file in the directory shown; none when no file is selected.
+    // The selected game file in the folder shown; none when no file is selected.
     std::optional<std::filesystem::path> selectedFile() const;
 
     // Lists the folder shown again (as F5 does), keeping the selections and the scroll positions.
     void refresh();
 
     DriveList* drives() const { return drives_; }
-    DirectoryList* directories() const { return directories_; }
+    FolderList* folders() const { return folders_; }
     FileList* files() const { return files_; }
 
 private:
     void openDrive();
-    void followDirectory();
+    void followFolder();
 
     QWidget* form_;
     MessageSink& messages_;
     QString title_;
     DriveList* drives_;
-    DirectoryList* directories_;
+    FolderList* folders_;
     FileList* files_;
     // The folder shown is watched, so that a save the game writes meanwhile
     // appears (and a deleted one goes) within about a second; changes that

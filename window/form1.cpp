@@ -19,11 +19,11 @@
 #include "tools/replace_file.h"
 #include "tools/table_tools.h"
 #include "window/credits_line.h"
-#include "window/directory_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
 #include "window/focus_button.h"
 #include "window/focus_notices.h"
+#include "window/folder_list.h"
 #include "window/form_layout.h"
 #include "window/icon.h"
 #include "window/link_label.h"
@@ -95,7 +95,7 @@ Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, con
     placeControls();
     setTabOrder();
 
-    browser_->directories()->setIconSize(QSize(16, 16) * scale_);
+    browser_->folders()->setIconSize(QSize(16, 16) * scale_);
     if (!browser_->open(startFolder))
         browser_->openFirstOf({QDir::homePath(), QDir::rootPath()});
     // Enter right after start should run the visible default button, not the unseen table builder.
@@ -543,19 +543,14 @@ void Form1::extractFile(const std::filesystem::path& file)
                                      : sentence(zelvaro::describeMissing(p, outcome)));
     }
     copyText_ = copied.join('\n') + '\n';
+    for (const auto& p : zelvaro::kTuningParameters)
+        if (const auto& outcome = result.reading.rows[p.index()]; !outcome.value)
+            row(p.order).markUndecoded(sentence(zelvaro::describeMissing(p, outcome)));
+    const zelvaro::ReadingFaults faults = zelvaro::faultsOf(result.reading);
     QStringList failures;
-    bool truncated = false;
-    for (const auto& p : zelvaro::kTuningParameters) {
-        const auto& outcome = result.reading.rows[p.index()];
-        if (outcome.value)
-            continue;
-        const QString reason = sentence(zelvaro::describeMissing(p, outcome));
-        row(p.order).markUndecoded(reason);
-        if (zelvaro::isTableFault(outcome))
-            failures << reason + '.';
-        truncated = truncated || outcome.status == zelvaro::SettingStatus::codeIncomplete;
-    }
-    if (truncated) {
+    for (const auto& fault : faults.tables)
+        failures << sentence(fault.reason) + '.';
+    if (faults.fileEndsEarly) {
         std::error_code ignored;
         const auto size = std::filesystem::file_size(file, ignored);
         failures.prepend(tr("The game file %1 is too short to hold every setting: it has %2 bytes, and the settings "

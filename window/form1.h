@@ -36,7 +36,7 @@ public:
           MessageSink& messages, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The selected game file in the directory shown; none when no file is selected.
+    // The selected game file in the folder shown; none when no file is selected.
     std::optional<std::filesystem::path> ChosenFilePath() const;
     // Opens the game file's folder, selects the file and extracts it, as a
     // file named on the command line or dropped on the window is opened.

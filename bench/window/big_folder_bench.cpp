@@ -19,8 +19,8 @@
 #include "demo/demo_data.h"
 #include "interleave.h"
 #include "support/temp_dir.h"
-#include "window/directory_list.h"
 #include "window/file_list.h"
+#include "window/folder_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
 
@@ -132,7 +132,7 @@ double longestStall(const fs::path& start, const fs::path& folder)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 0;
-    auto* dirs = form.findChild<DirectoryList*>("Dir1");
+    auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
     QElapsedTimer clock;
     qint64 last = 0;

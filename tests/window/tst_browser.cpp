@@ -1,4 +1,4 @@
-// The file browser: volumes, directories, the game-file list and the chosen path.
+// The file browser: volumes, folders, the game-file list and the chosen path.
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -11,10 +11,10 @@
 #include <fstream>
 #include <semaphore>
 
-#include "window/directory_list.h"
 #include "window/drive_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
+#include "window/folder_list.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window/wine_prefixes.h"
@@ -65,10 +65,10 @@ private slots:
         QCOMPARE(listGameFiles(qpath(dir / "missing")), QStringList{});
     }
 
-    void windowOpensAtTheCurrentDirectory()
+    void windowOpensAtTheCurrentFolder()
     {
         WindowFixture f;
-        QCOMPARE(f.find<DirectoryList>("Dir1")->path(), qpath(f.games.path()));
+        QCOMPARE(f.find<FolderList>("Dir1")->path(), qpath(f.games.path()));
         QCOMPARE(rowTexts(f.find<FileList>("File1")),
                  (QStringList{"Baseline.rp3", "Damaged save.rp3", "Monza qualifying.rp3", "Rally stage 3.rp3",
                               "Soft setup.rp3", "Street race.rp3", "WET RACE.RP3"}));
@@ -76,12 +76,12 @@ private slots:
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
 
-    void directoryListShowsAncestorsThenSubdirectories()
+    void folderListShowsAncestorsThenSubfolders()
     {
         WindowFixture f;
         std::filesystem::create_directories(f.games / "zeta");
         std::filesystem::create_directories(f.games / "Alpha");
-        auto* dirs = f.find<DirectoryList>("Dir1");
+        auto* dirs = f.find<FolderList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));
         const QStringList shown = rowTexts(dirs);
         const QStringList parts = qpath(f.games.path()).mid(root().size()).split('/', Qt::SkipEmptyParts);
@@ -91,14 +91,14 @@ private slots:
         QCOMPARE(dirs->text(dirs->currentRow()), parts.last());
     }
 
-    void openingADirectoryMovesTheFileList()
+    void openingAFolderMovesTheFileList()
     {
         WindowFixture f;
         const auto sub = f.games / "season two";
         std::filesystem::create_directories(sub);
         zelvaro::demo::writeFile(sub / "Final.rp3",
                                  zelvaro::demo::makeGameFile(f.set, zelvaro::demo::sameSettings(0), 1));
-        auto* dirs = f.find<DirectoryList>("Dir1");
+        auto* dirs = f.find<FolderList>("Dir1");
         QVERIFY(!dirs->setPath(qpath(f.games.path())));  // lists the new folder
         const int row = rowOf(dirs, "season two");
         QVERIFY(row >= 0);
@@ -114,10 +114,10 @@ private slots:
         QCOMPARE(f.form->ChosenFilePath(), std::nullopt);
     }
 
-    void aDirectoryThatCannotBeOpenedIsReported()
+    void aFolderThatCannotBeOpenedIsReported()
     {
         WindowFixture f;
-        auto* dirs = f.find<DirectoryList>("Dir1");
+        auto* dirs = f.find<FolderList>("Dir1");
         QCOMPARE(dirs->setPath(qpath(f.games / "missing")), std::errc::no_such_file_or_directory);
         QCOMPARE(dirs->path(), qpath(f.games.path()));
 
@@ -131,21 +131,21 @@ private slots:
         QVERIFY(f.messages.messages.front().text.contains("No such file or directory"));
     }
 
-    void unreadableDirectoryPermission()
+    void unreadableFolderPermission()
     {
         if (!zelvaro::testing::permissionsApply())
             QSKIP("running as root: permission bits do not stop reads");
         WindowFixture f;
         std::filesystem::create_directory(f.games / "locked");
         std::filesystem::permissions(f.games / "locked", std::filesystem::perms::none);
-        QCOMPARE(f.find<DirectoryList>("Dir1")->setPath(qpath(f.games / "locked")), std::errc::permission_denied);
+        QCOMPARE(f.find<FolderList>("Dir1")->setPath(qpath(f.games / "locked")), std::errc::permission_denied);
     }
 
-    void aVanishedRememberedDirectoryGivesWayToTheRoot()
+    void aVanishedRememberedFolderGivesWayToTheRoot()
     {
         WindowFixture f;
         auto* drives = f.find<QComboBox>("Drive1");
-        auto* dirs = f.find<DirectoryList>("Dir1");
+        auto* dirs = f.find<FolderList>("Dir1");
         const auto sub = f.games / "sub";
         std::filesystem::create_directory(sub);
         QVERIFY(!dirs->setPath(qpath(sub)));
@@ -212,7 +212,7 @@ private slots:
         zelvaro::testing::TempDir t;
         for (const char* dir : {"plain/.config", "plain/saves", ".wine/drive_c/users/.cache", ".wine/drive_c/users/p"})
             std::filesystem::create_directories(t / dir);
-        DirectoryList dirs;
+        FolderList dirs;
         const auto subfolders = [&dirs](const std::filesystem::path& p) {
             if (dirs.setPath(qpath(p)))
                 return QStringList{"cannot open"};
@@ -239,11 +239,11 @@ private slots:
         FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
         window.resize(400, 400);
         browser.files()->setGeometry(0, 0, 200, 300);
-        browser.directories()->setGeometry(200, 0, 200, 300);
+        browser.folders()->setGeometry(200, 0, 200, 300);
         window.show();
         QVERIFY(browser.openFirstOf({qpath(d.path())}));
         for (BrowserList* list :
-             {static_cast<BrowserList*>(browser.files()), static_cast<BrowserList*>(browser.directories())}) {
+             {static_cast<BrowserList*>(browser.files()), static_cast<BrowserList*>(browser.folders())}) {
             QVERIFY(list->count() >= 3);
             for (int i = 0; i < list->count(); ++i) {
                 const QRect ink = list->fontMetrics().boundingRect(list->text(i));
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(selectedText(&list), QString("c.rp3"));
 
         // The folder list: the way up at once, the subfolders when they come.
-        DirectoryList dirs;
+        FolderList dirs;
         QVERIFY(!dirs.setPath(d.path()));
         QVERIFY(dirs.count() > 0);
         QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(rowOf(files, "lap 100.rp3"), -1);
         QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(std::abs(files->verticalScrollBar()->value() - scroll) <= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.directories(), "Season 2027") >= 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.folders(), "Season 2027") >= 0, 3000);
 
         // Listed again at once on request, without waiting for the watcher.
         zelvaro::demo::writeFile(d / "lap 200.rp3", game);
@@ -398,20 +398,20 @@ private slots:
 #endif
     }
 
-    void eachVolumeRemembersItsCurrentDirectory()
+    void eachVolumeRemembersItsCurrentFolder()
     {
         zelvaro::testing::TempDir other;
         std::filesystem::create_directories(other / "deep" / "er");
         const QString otherRoot = qpath(other.path());
         DriveList drives(nullptr, {{root()}, {otherRoot}});
-        QCOMPARE(drives.currentDirectory(), root());
-        drives.followDirectory(root() + "usr");
+        QCOMPARE(drives.currentFolder(), root());
+        drives.followFolder(root() + "usr");
         QCOMPARE(drives.drive(), root());
-        drives.followDirectory(otherRoot + "/deep/er");
+        drives.followFolder(otherRoot + "/deep/er");
         QCOMPARE(drives.drive(), otherRoot);
-        QCOMPARE(drives.currentDirectory(), otherRoot + "/deep/er");
+        QCOMPARE(drives.currentFolder(), otherRoot + "/deep/er");
         drives.setCurrentIndex(0);
-        QCOMPARE(drives.currentDirectory(), root() + "usr");
+        QCOMPARE(drives.currentFolder(), root() + "usr");
         QCOMPARE(drives.volumeIndexOf(otherRoot + "x"), 0);  // a sibling with a longer name is not inside
     }
 
@@ -440,7 +440,7 @@ private slots:
         QVERIFY(index >= 0);
         browser.drives()->setCurrentIndex(index);
         emit browser.drives()->activated(index);
-        QCOMPARE(browser.directories()->path(), rootA + "/races/2026");
+        QCOMPARE(browser.folders()->path(), rootA + "/races/2026");
         QCOMPARE(browser.files()->path(), rootA + "/races/2026");
         QCOMPARE(rowTexts(browser.files()), QStringList{"Final.rp3"});
         QVERIFY(messages.messages.isEmpty());

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/directory_list.h"
 #include "window/file_list.h"
+#include "window/folder_list.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"
@@ -277,7 +277,7 @@ private slots:
                 zelvaro::demo::writeFile(table, bytes);
             }
         }
-        QVERIFY(!f->find<DirectoryList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
+        QVERIFY(!f->find<FolderList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
         f->select(chosen);
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());

@@ -15,9 +15,9 @@
 #include <QTimer>
 
 #include "decoder/table_folders.h"
-#include "window/directory_list.h"
 #include "window/drive_list.h"
 #include "window/file_list.h"
+#include "window/folder_list.h"
 #include "window/link_label.h"
 #include "window/palette_colours.h"
 #include "window/paths.h"
@@ -98,7 +98,7 @@ private slots:
     {
         std::filesystem::create_directories(f->games / "Season 2026");
         std::filesystem::create_directories(f->games / "Practice");
-        auto* dirs = f->find<DirectoryList>("Dir1");
+        auto* dirs = f->find<FolderList>("Dir1");
         QVERIFY(!dirs->setPath(fromFsPath(f->games.path())));
         dirs->setFocus();
         // Type-ahead finds a folder by its first letters: names carry no indent.
@@ -276,7 +276,7 @@ private slots:
         }
 
         // The folder list's rows are the bare names.
-        auto* dirs = f->find<DirectoryList>("Dir1");
+        auto* dirs = f->find<FolderList>("Dir1");
         for (int i = 0; i < dirs->count(); ++i)
             QVERIFY(!dirs->text(i).startsWith(' '));
 
@@ -327,7 +327,7 @@ private slots:
         zelvaro::testing::TempDir other;
         std::filesystem::copy_file(f->games / "Monza qualifying.rp3", other / "Monza qualifying.rp3");
         f->form->openGameFile(other / "Monza qualifying.rp3");
-        QCOMPARE(toFsPath(f->find<DirectoryList>("Dir1")->path()), other.path());
+        QCOMPARE(toFsPath(f->find<FolderList>("Dir1")->path()), other.path());
         QCOMPARE(f->form->ChosenFilePath(), std::optional(other / "Monza qualifying.rp3"));
         QVERIFY(f->waitForGlidesToEnd());
         QCOMPARE(f->valueText(1), QString("-38 %"));
@@ -343,7 +343,7 @@ private slots:
     // anything else refused with the reason.
     void theCommandLineOpensFoldersAndGameFilesOnly()
     {
-        auto* dirs = f->find<DirectoryList>("Dir1");
+        auto* dirs = f->find<FolderList>("Dir1");
         zelvaro::testing::TempDir other;
         f->form->openArgument(other.path());
         QCOMPARE(dirs->nativePath(), other.path());
@@ -421,11 +421,11 @@ private slots:
     {
         QCOMPARE(accessibleText(f->find<QWidget>("Command4"), QAccessible::Description), QString("Ends Zelvaro"));
         QCOMPARE(accessibleText(f->find<QWidget>("Drive1"), QAccessible::Name), QString("Drives"));
-        auto* dirs = f->find<DirectoryList>("Dir1");
+        auto* dirs = f->find<FolderList>("Dir1");
         for (int i = 0; i < dirs->count(); ++i)
             QCOMPARE(dirs->model()->index(i, 0).data(Qt::AccessibleDescriptionRole).toString(),
                      QDir::toNativeSeparators(
-                         fromFsPath(fromNativeName(dirs->model()->index(i, 0).data(DirectoryList::kPathRole)))));
+                         fromFsPath(fromNativeName(dirs->model()->index(i, 0).data(FolderList::kPathRole)))));
     }
 
     void f5ListsTheFolderAgainAtOnce()
@@ -570,7 +570,7 @@ private slots:
 
         f->form->openGameFile(file);
         QVERIFY(extracted());
-        auto* dirs = f->find<DirectoryList>("Dir1");
+        auto* dirs = f->find<FolderList>("Dir1");
         QCOMPARE(dirs->nativePath(), folder);
         QCOMPARE(f->form->ChosenFilePath(), std::optional(file));
 

@@ -1,4 +1,4 @@
-#include "window/directory_list.h"
+#include "window/folder_list.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -24,13 +24,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem indented(option);
-        indented.rect.setLeft(option.rect.left() + indent(option) * index.data(DirectoryList::kDepthRole).toInt());
+        indented.rect.setLeft(option.rect.left() + indent(option) * index.data(FolderList::kDepthRole).toInt());
         ListRowDelegate::paint(painter, indented, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = ListRowDelegate::sizeHint(option, index);
-        size.rwidth() += indent(option) * index.data(DirectoryList::kDepthRole).toInt();
+        size.rwidth() += indent(option) * index.data(FolderList::kDepthRole).toInt();
         return size;
     }
 };
@@ -51,9 +51,9 @@ std::vector<std::filesystem::path> chainOf(const std::filesystem::path& folder)
 
 // The chain from the root to the folder shown, then the folder's subfolders
 // by name; the subfolders' texts and paths are made for the rows asked for.
-class DirectoryModel : public QAbstractListModel {
+class FolderModel : public QAbstractListModel {
 public:
-    DirectoryModel(QObject* parent)
+    FolderModel(QObject* parent)
         : QAbstractListModel(parent), openIcon_(folderIcon(true)), closedIcon_(folderIcon(false))
     {
     }
@@ -107,9 +107,9 @@ public:
                                                    : QDir::toNativeSeparators(fromFsPath(chain_[row]));
         case Qt::DecorationRole:
             return inChain ? openIcon_ : closedIcon_;
-        case DirectoryList::kPathRole:
+        case FolderList::kPathRole:
             return nativeName(pathOf(row));
-        case DirectoryList::kDepthRole:
+        case FolderList::kDepthRole:
             return static_cast<int>(std::min(row, chain_.size()));
         case Qt::ToolTipRole:
         // The name alone says little to a screen reader, which hears no indent.
@@ -133,7 +133,7 @@ private:
     zelvaro::NameList subfolders_;
 };
 
-DirectoryList::DirectoryList(QWidget* parent) : BrowserList(parent), model_(new DirectoryModel(this))
+FolderList::FolderList(QWidget* parent) : BrowserList(parent), model_(new FolderModel(this))
 {
     setModel(model_);
     setIconSize(QSize(16, 16));
@@ -143,19 +143,19 @@ DirectoryList::DirectoryList(QWidget* parent) : BrowserList(parent), model_(new 
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
 }
 
-void DirectoryList::openRow(int row)
+void FolderList::openRow(int row)
 {
     if (row >= 0 && row < count())
         open(fromNativeName(model_->index(row).data(kPathRole)));
 }
 
-void DirectoryList::open(const std::filesystem::path& target)
+void FolderList::open(const std::filesystem::path& target)
 {
     if (const std::error_code error = setPath(target))
         emit cannotOpen(fromFsPath(target), QString::fromStdString(error.message()));
 }
 
-void DirectoryList::keyPressEvent(QKeyEvent* event)
+void FolderList::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
@@ -175,12 +175,12 @@ void DirectoryList::keyPressEvent(QKeyEvent* event)
     BrowserList::keyPressEvent(event);
 }
 
-std::error_code DirectoryList::setPath(const QString& dir)
+std::error_code FolderList::setPath(const QString& dir)
 {
     return setPath(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())));
 }
 
-std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
+std::error_code FolderList::setPath(const std::filesystem::path& dir)
 {
     // Made absolute and clean by path operations on the system's own names,
     // which need not be valid UTF-8.
@@ -215,7 +215,7 @@ std::error_code DirectoryList::setPath(const std::filesystem::path& dir)
     return {};
 }
 
-void DirectoryList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)
+void FolderList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)
 {
     // Where the player was meanwhile stays: a row of the chain, or (listed
     // again) a subfolder by its name.

@@ -7,19 +7,19 @@
 #include "window/list_look.h"
 #include "window/off_thread.h"
 
-class DirectoryModel;
+class FolderModel;
 
-// Shows a directory as its ancestors, then itself, then its subdirectories,
+// Shows a folder as its ancestors, then itself, then its subfolders,
 // each indented by its depth; a double-click, Right or Space opens the
-// directory selected, Left or Backspace goes up one level. Enter is left to
+// folder selected, Left or Backspace goes up one level. Enter is left to
 // the window. Typing a name's first letters finds it. The subfolders are a
 // model over their names in one buffer, so that a folder of 50,000 opens
 // at once.
-class DirectoryList : public BrowserList {
+class FolderList : public BrowserList {
     Q_OBJECT
 
 public:
-    explicit DirectoryList(QWidget* parent = nullptr);
+    explicit FolderList(QWidget* parent = nullptr);
 
     // The folder shown, as shown ("/" separators) and as the system names it.
     QString path() const { return path_; }
@@ -39,7 +39,7 @@ public:
 
 signals:
     void pathChanged();
-    // A double-clicked directory could not be opened.
+    // A double-clicked folder could not be opened.
     void cannotOpen(const QString& path, const QString& reason);
 
 protected:
@@ -51,6 +51,6 @@ private:
 
     QString path_;
     std::filesystem::path nativePath_;
-    DirectoryModel* model_;
+    FolderModel* model_;
     OffThread<std::shared_ptr<zelvaro::SubfolderListing>> listing_{this};
 };
