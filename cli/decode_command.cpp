@@ -23,7 +23,8 @@ struct Source {
     std::unique_ptr<GameFolder> folder;  // set when the path is a folder
 };
 
-struct Shared {
+// What every file of one run reports to: the tables, the printer, the streams and the outcome.
+struct DecodeRun {
     const std::array<TableLoad, kParameterCount>& tables;
     Printer& printer;
     std::ostream& out;
@@ -33,7 +34,7 @@ struct Shared {
 };
 
 // Prints one file's outcome and notes what makes the run fail.
-bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
+bool report(DecodeRun& s, std::string_view text, const CodeBlockRead& read)
 {
     if (read.error) {
         s.err << "zelvaro-cli: " << printable(read.error->message()) << '\n';
@@ -59,7 +60,7 @@ bool report(Shared& s, std::string_view text, const CodeBlockRead& read)
 
 // Reads a folder's files in blocks on `jobs` threads while this one prints
 // them in name order; at most a few blocks wait, so memory stays bounded.
-bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs,
+bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
                   const std::function<void(unsigned, std::size_t)>& beforeBlock)
 {
     const auto& names = folder.names();
@@ -67,7 +68,7 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs,
     const auto oneReader = [&] {
         for (std::size_t i = 0; i < names.size(); ++i) {
             folder.textOf(i, text);
-            if (!report(s, text, folder.readCodeBlock(i)))
+            if (!report(s, text, folder.readListed(i)))
                 return false;
         }
         return true;
@@ -105,7 +106,7 @@ bool decodeFolder(Shared& s, const GameFolder& folder, unsigned jobs,
             const std::size_t first = b * kBlock, last = std::min(names.size(), first + kBlock);
             reads.reserve(last - first);
             for (std::size_t i = first; i < last; ++i)
-                reads.push_back(folder.readCodeBlock(i));
+                reads.push_back(folder.readListed(i));
             {
                 std::lock_guard lock(mutex);
                 slots[b % window] = {std::move(reads), true};
@@ -189,25 +190,25 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
 
     const auto printer = makePrinter(options.format);
     printer->header(out);
-    Shared shared{tables, *printer, out, err};
-    shared.status = tableStatus;
+    DecodeRun run{tables, *printer, out, err};
+    run.status = tableStatus;
     const unsigned jobs = options.jobs == 0 ? defaultJobs() : std::min(options.jobs, kMaxJobs);
     for (const auto& source : sources) {
         bool ok = true;
         if (!source.folder) {
-            ok = report(shared, pathText(source.path), ReadCodeBlock(source.path));
+            ok = report(run, pathText(source.path), ReadCodeBlock(source.path));
         } else if (const auto& error = source.folder->error()) {
-            ok = report(shared, pathText(source.path), {.error = error});
+            ok = report(run, pathText(source.path), {.error = error});
         } else if (const auto gone = source.folder->openForReading()) {
-            ok = report(shared, pathText(source.path), {.error = gone});
+            ok = report(run, pathText(source.path), {.error = gone});
         } else {
-            ok = decodeFolder(shared, *source.folder, jobs, options.beforeBlock);
+            ok = decodeFolder(run, *source.folder, jobs, options.beforeBlock);
             source.folder->closeForReading();
         }
         if (!ok)
             break;
     }
-    return shared.status;
+    return run.status;
 }
 
 int runTables(const TableFolders& tables, std::ostream& out)

@@ -12,7 +12,7 @@ namespace zelvaro {
 
 namespace {
 
-ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+ReadResult readIfRegular(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
     struct stat status;
     if (::fstat(fd, &status) != 0)
@@ -59,7 +59,7 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
             error = FileErrc::not_regular_file;
         return {0, error};
     }
-    ReadResult result = listedRegular ? readFullyAt(fd, offset, buffer) : readOpen(fd, offset, buffer);
+    ReadResult result = listedRegular ? readFullyAt(fd, offset, buffer) : readIfRegular(fd, offset, buffer);
     if (listedRegular && result.error == std::errc::invalid_seek)
         result.error = FileErrc::not_regular_file;
     ::close(fd);

@@ -55,7 +55,7 @@ int openShared(const std::filesystem::path& path)
     return fd;
 }
 
-ReadResult readOpen(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
+ReadResult readIfRegular(int fd, std::uint64_t offset, std::span<std::uint8_t> buffer)
 {
     struct _stat64 status;
     if (_fstat64(fd, &status) != 0)
@@ -83,7 +83,7 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
     const int fd = openShared(path);
     if (fd < 0)
         return {0, openError(path)};
-    const ReadResult result = readOpen(fd, offset, buffer);
+    const ReadResult result = readIfRegular(fd, offset, buffer);
     _close(fd);
     return result;
 }

@@ -161,7 +161,7 @@ void GameFolder::textOf(std::size_t i, std::string& text) const
     appendNameText(text, names_.at(i));
 }
 
-CodeBlockRead GameFolder::readCodeBlock(std::size_t i) const
+CodeBlockRead GameFolder::readListed(std::size_t i) const
 {
     const NameView name = names_.at(i);
     std::array<std::uint8_t, kCodeBlockSize> bytes;

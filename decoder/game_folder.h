@@ -51,7 +51,7 @@ public:
     void closeForReading();
     // Reads the code block of names()[i], through the open folder where it is
     // open; safe to call from several threads at once.
-    CodeBlockRead readCodeBlock(std::size_t i) const;
+    CodeBlockRead readListed(std::size_t i) const;
 
 private:
     std::filesystem::path folder_;

@@ -24,7 +24,9 @@
 
 namespace zelvaro {
 
-// Four raw bytes standing for one setting; compared byte by byte, never read as a number.
+// Four raw bytes standing for one setting, compared byte for byte. The
+// lookup reads them as one word only to hash it (EntryIndex); no code is
+// ever taken for a setting's value.
 using TuningCode = std::array<std::uint8_t, 4>;
 
 class SignatureTable {

@@ -308,11 +308,11 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
 
     ASSERT_FALSE(folder.openForReading());
     for (std::size_t i = 0; i < 3; ++i) {
-        const CodeBlockRead read = folder.readCodeBlock(i);
+        const CodeBlockRead read = folder.readListed(i);
         ASSERT_TRUE(read.error) << folder.names()[i];
         EXPECT_EQ(read.error->reason(), "not a regular file") << folder.names()[i];
     }
-    EXPECT_FALSE(folder.readCodeBlock(3).error);
+    EXPECT_FALSE(folder.readListed(3).error);
     // Named as a path, a socket is no game file either (its open fails with "No such device or address").
     const auto named = testing::runProgram(kCli, {"decode", "--tables", games.path().string(), socketPath});
     EXPECT_EQ(named.exitCode, 1);

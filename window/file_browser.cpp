@@ -41,14 +41,14 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
 bool FileBrowser::openFirstOf(const QStringList& candidates)
 {
     for (const QString& dir : candidates)
-        if (!folders_->setPath(dir))
+        if (folders_->setPath(dir))
             return true;
     return false;
 }
 
 bool FileBrowser::open(const std::filesystem::path& folder)
 {
-    return !folders_->setPath(folder);
+    return folders_->setPath(folder);
 }
 
 bool FileBrowser::select(const std::filesystem::path& name)
@@ -69,8 +69,8 @@ void FileBrowser::openDrive()
     // Let go of the folder watched: on Windows a watched folder that was
     // deleted lingers, listable, while the watch holds it.
     watcher_->stop();
-    const std::error_code error = folders_->setPath(drives_->currentFolder());
-    if (error && folders_->setPath(drive)) {
+    std::error_code error;
+    if (!folders_->setPath(drives_->currentFolder(), &error) && !folders_->setPath(drive)) {
         messages_.warn(form_, title_,
                        tr("Cannot open the drive %1\n\n%2.")
                            .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error.message())));
@@ -88,9 +88,9 @@ void FileBrowser::followFolder()
 void FileBrowser::refresh()
 {
     // Each list keeps its own current row and scroll when its folder is listed again.
-    if (folders_->setPath(folders_->nativePath())) {
+    if (!folders_->setPath(folders_->nativePath())) {
         // The folder itself has gone: up to the nearest one that is still there.
-        for (auto up = folders_->nativePath().parent_path(); folders_->setPath(up) && up.has_relative_path();
+        for (auto up = folders_->nativePath().parent_path(); !folders_->setPath(up) && up.has_relative_path();
              up = up.parent_path()) {}
     }
 }

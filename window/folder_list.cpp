@@ -151,8 +151,8 @@ void FolderList::openRow(int row)
 
 void FolderList::open(const std::filesystem::path& target)
 {
-    if (const std::error_code error = setPath(target))
-        emit cannotOpen(fromFsPath(target), QString::fromStdString(error.message()));
+    if (std::error_code why; !setPath(target, &why))
+        emit cannotOpen(fromFsPath(target), QString::fromStdString(why.message()));
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event)
@@ -175,19 +175,24 @@ void FolderList::keyPressEvent(QKeyEvent* event)
     BrowserList::keyPressEvent(event);
 }
 
-std::error_code FolderList::setPath(const QString& dir)
+bool FolderList::setPath(const QString& dir, std::error_code* why)
 {
-    return setPath(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())));
+    return setPath(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())), why);
 }
 
-std::error_code FolderList::setPath(const std::filesystem::path& dir)
+bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
 {
+    const auto cannot = [why](std::error_code error) {
+        if (why)
+            *why = error;
+        return false;
+    };
     // Made absolute and clean by path operations on the system's own names,
     // which need not be valid UTF-8.
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(dir, error).lexically_normal();
     if (error)
-        return error;
+        return cannot(error);
     if (!path.has_filename() && path.has_relative_path())
         path = path.parent_path();  // "a/b/" is "a/b"
     // Hidden folders stay hidden, but inside one (a wine prefix's
@@ -196,8 +201,8 @@ std::error_code FolderList::setPath(const std::filesystem::path& dir)
     for (const auto& part : path.relative_path())
         showHidden = showHidden || (!part.empty() && part.native().front() == '.');
     // Whether it opens is known at once; its subfolders may take longer.
-    if (const std::error_code cannot = zelvaro::FolderEntries(path).error())
-        return cannot;
+    if (const std::error_code unlisted = zelvaro::FolderEntries(path).error())
+        return cannot(unlisted);
 
     const bool again = path == nativePath_ && count() > 0;
     if (!again) {
@@ -212,7 +217,7 @@ std::error_code FolderList::setPath(const std::filesystem::path& dir)
         },
         [this, again](const std::shared_ptr<zelvaro::SubfolderListing>& listing) { showSubfolders(*listing, again); });
     emit pathChanged();
-    return {};
+    return true;
 }
 
 void FolderList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)

@@ -24,10 +24,10 @@ public:
     // The folder shown, as shown ("/" separators) and as the system names it.
     QString path() const { return path_; }
     const std::filesystem::path& nativePath() const { return nativePath_; }
-    // Shows `dir` and announces the change; when it cannot be listed, nothing
-    // changes and the reason is returned.
-    std::error_code setPath(const std::filesystem::path& dir);
-    std::error_code setPath(const QString& dir);
+    // Shows `dir` and announces the change; false when it cannot be listed,
+    // and then nothing changes and `why` (where given) says why.
+    bool setPath(const std::filesystem::path& dir, std::error_code* why = nullptr);
+    bool setPath(const QString& dir, std::error_code* why = nullptr);
 
     // The folder a row stands for, as nativeName() keeps it.
     static constexpr int kPathRole = Qt::UserRole;

@@ -277,7 +277,7 @@ private slots:
                 zelvaro::demo::writeFile(table, bytes);
             }
         }
-        QVERIFY(!f->find<FolderList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
+        QVERIFY(f->find<FolderList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
         f->select(chosen);
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());

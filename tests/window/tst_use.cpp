@@ -99,7 +99,7 @@ private slots:
         std::filesystem::create_directories(f->games / "Season 2026");
         std::filesystem::create_directories(f->games / "Practice");
         auto* dirs = f->find<FolderList>("Dir1");
-        QVERIFY(!dirs->setPath(fromFsPath(f->games.path())));
+        QVERIFY(dirs->setPath(fromFsPath(f->games.path())));
         dirs->setFocus();
         // Type-ahead finds a folder by its first letters: names carry no indent.
         QTest::keyClicks(dirs, "Sea");
@@ -576,7 +576,7 @@ private slots:
 
         f->form->StartGlide(1, 0);
         QVERIFY(f->waitForGlidesToEnd());
-        QVERIFY(!dirs->setPath(f->games.path()));
+        QVERIFY(dirs->setPath(f->games.path()));
         const int row = rowOf(dirs, QString::fromUtf8("sub\xff"
                                                       "dir"));
         QVERIFY(row >= 0);
@@ -591,7 +591,7 @@ private slots:
 
         f->form->StartGlide(1, 0);
         QVERIFY(f->waitForGlidesToEnd());
-        QVERIFY(!dirs->setPath(f->games.path()));
+        QVERIFY(dirs->setPath(f->games.path()));
         QMimeData data;
         data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
