@@ -1,11 +1,10 @@
 #include "decoder/game_folder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <numeric>
 
 #include "decoder/ascii_case.h"
+#include "decoder/name_sort_key.h"
 
 namespace zelvaro {
 
@@ -14,34 +13,13 @@ namespace {
 using Char = std::filesystem::path::value_type;
 using Unit = std::make_unsigned_t<Char>;
 
-// A unit of a name with ASCII letters in lower case, as unsigned.
-Unit folded(Char c)
-{
-    return asciiLower(static_cast<Unit>(c));
-}
-
-// The first folded units of a name packed high to low, zero-padded: of two
-// names whose leads differ, the one with the lesser lead comes first in
-// gameNameLess order (units are never zero). So it is too of two names'
-// leads taken after a folded start that both share.
-std::uint64_t leadOf(std::basic_string_view<Char> name)
-{
-    constexpr std::size_t kUnits = sizeof(std::uint64_t) / sizeof(Char);
-    constexpr int kBits = 8 * sizeof(Char);
-    static_assert(kBits < 64, "a lead holds more than one unit");
-    std::uint64_t lead = 0;
-    for (std::size_t i = 0; i < kUnits; ++i)
-        lead = lead << kBits | (i < name.size() ? folded(name[i]) : 0u);
-    return lead;
-}
-
 }  // namespace
 
 bool isGameName(NameView name)
 {
     if (name.size() < 4 || name[name.size() - 4] != '.')
         return false;
-    return folded(name[name.size() - 3]) == 'r' && folded(name[name.size() - 2]) == 'p' && name.back() == '3';
+    return foldedUnit(name[name.size() - 3]) == 'r' && foldedUnit(name[name.size() - 2]) == 'p' && name.back() == '3';
 }
 
 bool gameNameLess(NameView x, NameView y)
@@ -52,45 +30,14 @@ bool gameNameLess(NameView x, NameView y)
     for (std::size_t i = 0; i < common; ++i) {
         if (x[i] == y[i])
             continue;
-        if (folded(x[i]) != folded(y[i]))
-            return folded(x[i]) < folded(y[i]);
+        if (foldedUnit(x[i]) != foldedUnit(y[i]))
+            return foldedUnit(x[i]) < foldedUnit(y[i]);
     }
     if (x.size() != y.size())
         return x.size() < y.size();
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](Char c, Char d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
 }
-
-namespace {
-
-// The indices of `names` in gameNameLess order. Sorted by index, so that
-// the sort moves numbers; most comparisons are settled by the names' first
-// units alone.
-std::vector<std::uint32_t> sortedOrder(const NameList& names)
-{
-    std::vector<std::uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    // Names of one folder often share a start ("Monza qualifying lap 0..."),
-    // which would make every lead equal: leads begin after the folded start
-    // all names share, where the names first differ.
-    std::size_t shared = names.empty() ? 0 : names[0].size();
-    for (std::size_t i = 1; i < names.size() && shared > 0; ++i) {
-        const NameView name = names[i];
-        std::size_t k = 0;
-        while (k < shared && k < name.size() && folded(name[k]) == folded(names[0][k]))
-            ++k;
-        shared = k;
-    }
-    std::vector<std::uint64_t> leads(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        leads[i] = leadOf(names[i].substr(shared));
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(names[a], names[b]);
-    });
-    return order;
-}
-
-}  // namespace
 
 GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 {
@@ -121,7 +68,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
         error_ = FileError{.path = folder, .code = entries.error()};
         return;
     }
-    const std::vector<std::uint32_t> order = sortedOrder(names_);
+    const std::vector<std::uint32_t> order = sortedByName(names_);
     names_.reorder(order);
     listedRegular_.reserve(order.size());
     for (const std::uint32_t i : order)
@@ -202,7 +149,7 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
     }
     if ((listing.error = entries.error()))
         return listing;
-    found.reorder(sortedOrder(found));
+    found.reorder(sortedByName(found));
     listing.names = std::move(found);
     return listing;
 }

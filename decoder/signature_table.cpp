@@ -1,58 +1,27 @@
 #include "decoder/signature_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "decoder/file_io.h"
 
 namespace zelvaro {
-
-namespace {
-
-// A code's four bytes in one word, so that codes compare whole; equal words
-// are equal bytes, whatever the byte order.
-std::uint32_t wordOf(const TuningCode& code)
-{
-    std::uint32_t word;
-    std::memcpy(&word, code.data(), sizeof word);
-    return word;
-}
-
-std::size_t slotOf(std::uint32_t word)
-{
-    // Multiplicative hashing: the top bits mix all four bytes.
-    return (word * 2654435761u) >> 24;
-}
-
-}  // namespace
 
 SignatureTable SignatureTable::parse(const TuningParameter& parameter, std::span<const std::uint8_t> bytes)
 {
     SignatureTable table;
     table.parameter_ = &parameter;
     const std::size_t whole = std::min(bytes.size() / 4, static_cast<std::size_t>(parameter.entryCount));
-    for (std::size_t i = 0; i < whole; ++i) {
+    for (std::size_t i = 0; i < whole; ++i)
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, table.entries_[i].begin());
-        const std::uint32_t word = wordOf(table.entries_[i]);
-        // Open addressing; a repeated code keeps its first entry's slot, as a scan from the start would find it.
-        std::size_t slot = slotOf(word);
-        while (table.slots_[slot] != 0 && wordOf(table.entry(table.slots_[slot])) != word)
-            slot = (slot + 1) % table.slots_.size();
-        if (table.slots_[slot] == 0)
-            table.slots_[slot] = static_cast<std::uint8_t>(i + 1);
-    }
+    table.index_.build(std::span(table.entries_).first(whole));
     table.count_ = static_cast<int>(whole);
     return table;
 }
 
 std::optional<SettingValue> SignatureTable::lookUp(const TuningCode& code) const
 {
-    const std::uint32_t word = wordOf(code);
-    for (std::size_t slot = slotOf(word); slots_[slot] != 0; slot = (slot + 1) % slots_.size()) {
-        const int k = slots_[slot];
-        if (wordOf(entry(k)) == word)
-            return parameter_->valueOfEntry(k);
-    }
+    if (const int k = index_.find(code, std::span(entries_).first(static_cast<std::size_t>(count_))))
+        return parameter_->valueOfEntry(k);
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "decoder/entry_index.h"
 #include "decoder/file_io.h"
 #include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
@@ -47,10 +48,7 @@ public:
 private:
     const TuningParameter* parameter_ = nullptr;
     std::array<TuningCode, kMaxEntryCount> entries_{};
-    // Hash slots holding entry numbers (0: empty), so that a lookup in a batch
-    // of many files costs a probe or two rather than a scan of the table.
-    std::array<std::uint8_t, 256> slots_{};
-    static_assert(2 * kMaxEntryCount <= 256, "entry numbers fit a slot, and half the slots stay empty");
+    EntryIndex<kMaxEntryCount> index_;
     int count_ = 0;
 };
 
