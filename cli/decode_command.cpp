@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <thread>
 
-#include "cli/printers.h"
-#include "cli/text_forms.h"
+#include "batch/parallel_reader.h"
+#include "batch/printers.h"
+#include "batch/text_forms.h"
 #include "decoder/game_folder.h"
 
 namespace zelvaro::cli {
+
+using batch::makePrinter;
+using batch::printable;
+using batch::Printer;
 
 namespace {
 
@@ -58,94 +60,16 @@ bool report(DecodeRun& s, std::string_view text, const CodeBlockRead& read)
     return bool(s.out);  // when false the caller says why; nothing more can be printed
 }
 
-// Reads a folder's files in blocks on `jobs` threads while this one prints
-// them in name order; at most a few blocks wait, so memory stays bounded.
+// Reads a folder's files on `jobs` threads while this one prints them in name order.
 bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
                   const std::function<void(unsigned, std::size_t)>& beforeBlock)
 {
-    const auto& names = folder.names();
     std::string text;
-    const auto oneReader = [&] {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            folder.textOf(i, text);
-            if (!report(s, text, folder.readListed(i)))
-                return false;
-        }
-        return true;
-    };
-    if (jobs <= 1 || names.size() < 2)
-        return oneReader();
-    constexpr std::size_t kBlock = 64;
-    const std::size_t blocks = (names.size() + kBlock - 1) / kBlock;
-    const std::size_t window = std::size_t{jobs} * 4;  // blocks read ahead of the printer
-    struct Slot {
-        std::vector<CodeBlockRead> reads;
-        bool ready = false;
-    };
-    std::vector<Slot> slots(window);
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t printed = 0;  // blocks printed so far
-    std::atomic<std::size_t> next{0};
-    bool stop = false;
-
-    const auto reader = [&](unsigned j) {
-        for (;;) {
-            const std::size_t b = next.fetch_add(1);
-            if (b >= blocks)
-                return;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || b < printed + window; });
-                if (stop)
-                    return;
-            }
-            if (beforeBlock)
-                beforeBlock(j, b);
-            std::vector<CodeBlockRead> reads;
-            const std::size_t first = b * kBlock, last = std::min(names.size(), first + kBlock);
-            reads.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i)
-                reads.push_back(folder.readListed(i));
-            {
-                std::lock_guard lock(mutex);
-                slots[b % window] = {std::move(reads), true};
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::jthread> readers;
-    try {
-        for (unsigned j = 0; j < jobs; ++j)
-            readers.emplace_back(reader, j);
-    } catch (const std::system_error&) {
-        // The system gives fewer threads than asked: those it gave do the work.
-        if (readers.empty())
-            return oneReader();
-    }
-
-    bool ok = true;
-    for (std::size_t b = 0; b < blocks && ok; ++b) {
-        std::vector<CodeBlockRead> reads;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slots[b % window].ready; });
-            reads = std::move(slots[b % window].reads);
-            slots[b % window] = {};
-        }
-        const std::size_t first = b * kBlock;
-        for (std::size_t i = 0; i < reads.size() && ok; ++i) {
-            folder.textOf(first + i, text);
-            ok = report(s, text, reads[i]);
-        }
-        {
-            std::lock_guard lock(mutex);
-            ++printed;
-            stop = !ok;
-        }
-        changed.notify_all();
-    }
-    return ok;
+    return batch::readInOrder(folder, {.jobs = jobs, .beforeBlock = beforeBlock},
+                              [&](std::size_t i, const CodeBlockRead& read) {
+                                  folder.textOf(i, text);
+                                  return report(s, text, read);
+                              });
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <vector>
 
-#include "cli/printers.h"
+#include "batch/printers.h"
 #include "decoder/table_folders.h"
 
 namespace zelvaro::cli {
+
+using batch::OutputFormat;
 
 // Reader threads are worth it up to about this many; beyond, the printer is the limit.
 inline constexpr unsigned kMaxJobs = 8;

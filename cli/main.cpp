@@ -38,7 +38,7 @@ int run(int argc, char** argv, std::ostream& stdOut)
                               "Folder of the .sig tables (default: the player's table folder, then the program's "
                               "folder, then the system's; see the tables command)");
     std::vector<std::string> formatNames;
-    for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
+    for (const auto& [name, format] : zelvaro::batch::kOutputFormats)
         formatNames.emplace_back(name);
     std::string formatName = "text";
     auto* formatOption = decodeCommand->add_option("--format", formatName, "Output: text (default), json or csv")
@@ -95,7 +95,7 @@ int run(int argc, char** argv, std::ostream& stdOut)
     if (*tablesCommand)
         return zelvaro::cli::runTables(tableFolders(), stdOut);
     if (*decodeCommand) {
-        for (const auto& [name, format] : zelvaro::cli::kOutputFormats)
+        for (const auto& [name, format] : zelvaro::batch::kOutputFormats)
             if (name == (json ? "json" : formatName))
                 decode.format = format;
         decode.tables = tableFolders();

@@ -2,13 +2,15 @@
 
 #include <ostream>
 
+#include "batch/text_forms.h"
 #include "cli/standard_stream.h"
-#include "cli/text_forms.h"
 #include "decoder/file_io.h"
 #include "decoder/found_name.h"
 #include "tools/table_tools.h"
 
 namespace zelvaro::cli {
+
+using batch::printable;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch/text_forms.h"
 #include "cli/decode_command.h"
-#include "cli/text_forms.h"
 #include "decoder/file_io.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
@@ -344,7 +344,7 @@ TEST_F(CliDecodeTest, NamesOfEveryKindInEachFormat)
 
     const auto csvCells = [](const testing::ProgramRun& run) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(cli::isValidUtf8(run.out));
+        EXPECT_TRUE(batch::isValidUtf8(run.out));
         std::map<std::string, std::string> bytesOf;  // file cell -> file_bytes cell
         const auto records = readCsv(run.out);
         for (std::size_t r = 1; r < records.size(); ++r)
@@ -356,7 +356,7 @@ TEST_F(CliDecodeTest, NamesOfEveryKindInEachFormat)
     EXPECT_EQ(cells.size(), names.size());
     for (const auto& n : names) {
         ASSERT_TRUE(cells.count(prefix + n.cell)) << n.shown;
-        EXPECT_EQ(fromBase64(cells[prefix + n.cell]), cli::isValidUtf8(n.name) ? "" : prefix + n.name) << n.shown;
+        EXPECT_EQ(fromBase64(cells[prefix + n.cell]), batch::isValidUtf8(n.name) ? "" : prefix + n.name) << n.shown;
     }
     // Named bare, so that the cell begins with the name.
     std::vector<std::string> args{"decode", "--format", "csv", "--tables", tables.path().string(), "--"};

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvaro::cli {
+namespace zelvaro::batch {
 
 bool isValidUtf8(std::string_view text);
 
@@ -23,4 +23,4 @@ std::string base64(std::string_view bytes);
 // platform's separator. Printable text, spaces included, stands as it is.
 std::string printable(std::string_view text);
 
-}  // namespace zelvaro::cli
+}  // namespace zelvaro::batch

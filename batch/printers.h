@@ -9,7 +9,7 @@
 #include "decoder/file_io.h"
 #include "decoder/game_file.h"
 
-namespace zelvaro::cli {
+namespace zelvaro::batch {
 
 // The output formats of `decode`; a new one is a value here, a name below and a printer.
 enum class OutputFormat { text, json, csv };
@@ -33,4 +33,4 @@ public:
 
 std::unique_ptr<Printer> makePrinter(OutputFormat format);
 
-}  // namespace zelvaro::cli
+}  // namespace zelvaro::batch

@@ -1,10 +1,10 @@
-#include "cli/text_forms.h"
+#include "batch/text_forms.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
-namespace zelvaro::cli {
+namespace zelvaro::batch {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::string printable(std::string_view text)
     return out;
 }
 
-}  // namespace zelvaro::cli
+}  // namespace zelvaro::batch

@@ -1,0 +1,29 @@
+#pragma once
+
+// A folder's game files read on several threads and handed on in listing
+// order. Simple equivalent: reading names()[0], [1], ... one after another on
+// the calling thread (what one job does); the figures are the batch decode
+// with --jobs 2 and 4 against one reader in docs/performance.md.
+
+#include <cstddef>
+#include <functional>
+
+#include "decoder/game_folder.h"
+
+namespace zelvaro::batch {
+
+struct ParallelReadOptions {
+    unsigned jobs = 1;
+    // Runs on reader `job` before it reads block `block` (of 64 files); tests hold a reader back with it.
+    std::function<void(unsigned job, std::size_t block)> beforeBlock;
+};
+
+// Reads the code block of each of `folder`'s files (open for reading or not)
+// and hands it to `each` on the calling thread, in the order of names(), as
+// soon as it and every file before it are read. At most four blocks per job
+// wait to be handed on, so memory stays bounded. Stops early, and says so,
+// when `each` returns false.
+bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
+                 const std::function<bool(std::size_t i, const CodeBlockRead& read)>& each);
+
+}  // namespace zelvaro::batch
