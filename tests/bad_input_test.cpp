@@ -9,6 +9,7 @@
 #include "decoder/file_io.h"
 #include "decoder/game_folder.h"
 #include "demo/demo_data.h"
+#include "support/demo_folders.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -27,14 +28,10 @@ namespace fs = std::filesystem;
 using demo::Bytes;
 using testing::TempDir;
 
-const fs::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
 const demo::Settings kSettings = demo::rowSettings(-100, -38, 0, 2, 98, 100, 100);
 
-struct Scene {
-    TempDir tables;
-    TempDir games;
-    demo::TableSet set = demo::makeTables(4);
-    Scene() { demo::writeTables(tables.path(), set); }
+struct Scene : testing::DemoFolders {
+    Scene() : DemoFolders(4, Games::none) {}
     fs::path game(const std::string& name, std::size_t size = demo::kGameFileSize)
     {
         demo::writeFile(games / name, demo::makeGameFile(set, kSettings, 2, size));
@@ -52,8 +49,8 @@ struct GameCase {
 
 nlohmann::json decodeOne(Scene& scene, const fs::path& path, int& exitCode, std::string& err)
 {
-    const auto run =
-        testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), path.string()});
+    const auto run = testing::runProgram(testing::cliProgram(),
+                                         {"decode", "--json", "--tables", scene.tables.path().string(), path.string()});
     exitCode = run.exitCode;
     err = run.err;
     return run.out.empty() ? nlohmann::json() : nlohmann::json::parse(run.out);
@@ -240,15 +237,15 @@ TEST(BadInputTest, SpecialFilesAreNeverRead)
         fs::remove(special);
         ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
         const auto args = c.args(scene, special);
-        const auto run = testing::runProgram(kCli, args);
+        const auto run = testing::runProgram(testing::cliProgram(), args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
         EXPECT_NE(run.err.find(special.string() + c.err), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(scene.tables / "new.sig")) << c.name;
     }
     // A device is no game file either.
     Scene scene;
-    const auto run =
-        testing::runProgram(kCli, {"decode", "--json", "--tables", scene.tables.path().string(), "/dev/zero"});
+    const auto run = testing::runProgram(testing::cliProgram(),
+                                         {"decode", "--json", "--tables", scene.tables.path().string(), "/dev/zero"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(nlohmann::json::parse(run.out)["error"], "not a regular file");
 }
@@ -314,7 +311,8 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
     }
     EXPECT_FALSE(folder.readListed(3).error);
     // Named as a path, a socket is no game file either (its open fails with "No such device or address").
-    const auto named = testing::runProgram(kCli, {"decode", "--tables", games.path().string(), socketPath});
+    const auto named =
+        testing::runProgram(testing::cliProgram(), {"decode", "--tables", games.path().string(), socketPath});
     EXPECT_EQ(named.exitCode, 1);
     EXPECT_NE(named.err.find("zelvaro-cli: " + socketPath + ": not a regular file\n"), std::string::npos) << named.err;
     ::close(sock);
@@ -340,7 +338,7 @@ TEST(BadInputTest, ManyFoldersUnderASmallDescriptorLimit)
     rlimit small = before;
     small.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &small), 0);
-    const auto run = testing::runProgram(kCli, args);
+    const auto run = testing::runProgram(testing::cliProgram(), args);
     ::setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 500);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 200);

@@ -14,6 +14,7 @@
 #include "cli/decode_command.h"
 #include "decoder/file_io.h"
 #include "demo/demo_data.h"
+#include "support/demo_folders.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -22,8 +23,6 @@ namespace {
 
 using testing::runProgram;
 using testing::TempDir;
-
-const std::filesystem::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
 
 std::vector<nlohmann::json> jsonLines(const std::string& out)
 {
@@ -34,23 +33,13 @@ std::vector<nlohmann::json> jsonLines(const std::string& out)
     return lines;
 }
 
-class CliDecodeTest : public ::testing::Test {
+class CliDecodeTest : public ::testing::Test, protected testing::DemoFolders {
 protected:
-    void SetUp() override
-    {
-        demo::writeTables(tables.path(), set);
-        demo::writeDemoGames(games.path(), set);
-    }
-
     testing::ProgramRun decode(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"decode", "--tables", tables.path().string()});
-        return runProgram(kCli, args);
+        return runProgram(testing::cliProgram(), args);
     }
-
-    demo::TableSet set = demo::makeTables(1);
-    TempDir tables;
-    TempDir games;
 };
 
 TEST_F(CliDecodeTest, JsonGivesTheSettingsFilesWereMadeWith)
@@ -124,7 +113,7 @@ TEST_F(CliDecodeTest, NamesOutsideTheCodePageArriveWhole)
     const auto game = games / pathFromUtf8("Łódź żółć 3.rp3");
     std::filesystem::copy_file(games / "Monza qualifying.rp3", game);
 
-    auto run = runProgram(kCli, {"decode", "--json", "--tables", pathText(folder), pathText(game)});
+    auto run = runProgram(testing::cliProgram(), {"decode", "--json", "--tables", pathText(folder), pathText(game)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto lines = jsonLines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
@@ -132,7 +121,7 @@ TEST_F(CliDecodeTest, NamesOutsideTheCodePageArriveWhole)
     EXPECT_EQ(lines[0]["settings"]["engine"], -38);
     EXPECT_EQ(lines[0]["settings"]["tires"], -60);
 
-    run = runProgram(kCli, {"decode", "--tables", pathText(folder), pathText(game)});
+    run = runProgram(testing::cliProgram(), {"decode", "--tables", pathText(folder), pathText(game)});
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), pathText(game));
 }
 
@@ -190,11 +179,11 @@ TEST_F(CliDecodeTest, WriteErrorsAreReported)
         {"--version"},
     };
     for (const auto& args : commands) {
-        const auto full = runProgram(kCli, args, {}, testing::StandardOutputTo::fullDevice);
+        const auto full = runProgram(testing::cliProgram(), args, {}, testing::StandardOutputTo::fullDevice);
         EXPECT_EQ(full.exitCode, 1) << args[0];
         EXPECT_EQ(full.err, "zelvaro-cli: write error: No space left on device\n") << args[0];
         // A reader that has gone ends the output, quietly.
-        const auto closed = runProgram(kCli, args, {}, testing::StandardOutputTo::closedPipe);
+        const auto closed = runProgram(testing::cliProgram(), args, {}, testing::StandardOutputTo::closedPipe);
         EXPECT_EQ(closed.exitCode, 0) << args[0];
         EXPECT_EQ(closed.err, "") << args[0];
     }
@@ -362,7 +351,7 @@ TEST_F(CliDecodeTest, NamesOfEveryKindInEachFormat)
     std::vector<std::string> args{"decode", "--format", "csv", "--tables", tables.path().string(), "--"};
     for (const auto& n : formulas)
         args.push_back(n.name);
-    cells = csvCells(runProgram(kCli, args, spreadsheet.path()));
+    cells = csvCells(runProgram(testing::cliProgram(), args, spreadsheet.path()));
     for (const auto& n : formulas)
         EXPECT_TRUE(cells.count(n.cell)) << n.cell;
 }
@@ -525,10 +514,10 @@ TEST_F(CliDecodeTest, JobsGiveTheSameOutputAsOneReader)
 TEST_F(CliDecodeTest, TablesDefaultToTheProgramsFolder)
 {
     TempDir program;
-    std::filesystem::copy_file(kCli, program / kCli.filename());
+    std::filesystem::copy_file(testing::cliProgram(), program / testing::cliProgram().filename());
     demo::writeTables(program.path(), set);
-    const auto run =
-        runProgram(program / kCli.filename(), {"decode", "--json", (games / "Street race.rp3").string()}, games.path());
+    const auto run = runProgram(program / testing::cliProgram().filename(),
+                                {"decode", "--json", (games / "Street race.rp3").string()}, games.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(jsonLines(run.out).at(0)["settings"]["tires"], 100);
 }
@@ -600,7 +589,7 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"decode", "--format", "xml", "x.rp3"}, 2, "xml"},
     };
     for (const auto& c : cases) {
-        const auto run = runProgram(kCli, c.args);
+        const auto run = runProgram(testing::cliProgram(), c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
         const std::string& text = c.exitCode == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.outOrErr), std::string::npos) << ::testing::PrintToString(c.args) << ": " << text;

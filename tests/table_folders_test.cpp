@@ -17,7 +17,6 @@ namespace {
 using testing::TempDir;
 
 const TuningParameter& engine = *findParameter("engine");
-const std::filesystem::path kCli = testing::siblingProgram("zelvaro-cli");
 
 // ---- which folders are searched ------------------------------------------
 
@@ -229,8 +228,8 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
 {
     TempDir games;
     demo::writeDemoGames(games.path(), set);
-    std::filesystem::copy_file(kCli, program / kCli.filename());
-    const auto cli = program / kCli.filename();
+    std::filesystem::copy_file(testing::cliProgram(), program / testing::cliProgram().filename());
+    const auto cli = program / testing::cliProgram().filename();
 #ifdef _WIN32
     const testing::ScopedEnvironment environment({{"APPDATA", pathText(system.path())}});
     const auto playerFolder = system / "Zelvaro";

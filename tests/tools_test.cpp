@@ -241,28 +241,27 @@ TEST_F(DumpTableTest, LongerTableDumpsItsEntriesOnly)
 
 // ---- the command line --------------------------------------------------
 
-const std::filesystem::path kCli = zelvaro::testing::siblingProgram("zelvaro-cli");
-
 TEST(CliTableTest, BuildThenDumpAnyParameter)
 {
     const auto set = demo::makeTables(5);
     TempDir d;
     demo::writeSamples(d.path(), set, tires);
-    auto run = testing::runProgram(kCli, {"build-table", "tires", d.path().string()});
+    auto run = testing::runProgram(testing::cliProgram(), {"build-table", "tires", d.path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find((d / "tires.sig").string()), std::string::npos) << run.out;
     EXPECT_EQ(readBytes(d / "tires.sig"), set.of(tires));
 
-    run = testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string()});
+    run = testing::runProgram(testing::cliProgram(), {"dump-table", "tires", (d / "tires.sig").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, *formatTableDump(tires, set.of(tires)));
 
-    run =
-        testing::runProgram(kCli, {"dump-table", "tires", (d / "tires.sig").string(), "--out", (d / "t.txt").string()});
+    run = testing::runProgram(testing::cliProgram(),
+                              {"dump-table", "tires", (d / "tires.sig").string(), "--out", (d / "t.txt").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(testing::readText(d / "t.txt"), *formatTableDump(tires, set.of(tires)));
 
-    run = testing::runProgram(kCli, {"build-table", "engine", d.path().string(), "--out", (d / "e.sig").string()});
+    run = testing::runProgram(testing::cliProgram(),
+                              {"build-table", "engine", d.path().string(), "--out", (d / "e.sig").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("12.rp3"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(d / "e.sig"));
@@ -275,7 +274,8 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
     const auto set = demo::makeTables(5);
     TempDir d;
     demo::writeSamples(d.path(), set, aero);
-    const auto built = testing::runProgram(kCli, {"build-table", "aero", d.path().string(), "--out", "-"});
+    const auto built =
+        testing::runProgram(testing::cliProgram(), {"build-table", "aero", d.path().string(), "--out", "-"});
     EXPECT_EQ(built.exitCode, 0) << built.err;
     EXPECT_EQ(Bytes(built.out.begin(), built.out.end()), set.of(aero));
     EXPECT_FALSE(std::filesystem::exists(d / "aero.sig"));
@@ -287,19 +287,21 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
     names.insert(names.end(), {"/dev/stdout", "/proc/self/fd/1"});
 #endif
     for (const auto& out : names) {
-        const auto run = testing::runProgram(kCli, {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
+        const auto run =
+            testing::runProgram(testing::cliProgram(), {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
         EXPECT_EQ(run.exitCode, 0) << out << ": " << run.err;
         EXPECT_EQ(run.out, dumped) << out;
     }
 #ifndef _WIN32
     // Standard output a pipe (the capture above is a file, which a replacement could reach by name too).
     const auto piped = testing::runProgram("/bin/sh", {"-c", "\"$0\" dump-table aero \"$1\" --out /dev/stdout | cat",
-                                                       kCli.string(), (d / "aero.sig").string()});
+                                                       testing::cliProgram().string(), (d / "aero.sig").string()});
     EXPECT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(piped.out, dumped);
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
     for (const auto& out : {(d / "fifo").string(), std::string("/dev/null")}) {
-        const auto run = testing::runProgram(kCli, {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
+        const auto run =
+            testing::runProgram(testing::cliProgram(), {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
         EXPECT_EQ(run.exitCode, 1) << out;
         EXPECT_EQ(run.err, "zelvaro-cli: " + out + ": not a regular file\n") << out;
     }
@@ -315,7 +317,7 @@ TEST(CliTableTest, UsageErrors)
         {"dump-table", "aero", "a.sig", "--out"},
     };
     for (const auto& args : cases) {
-        const auto run = testing::runProgram(kCli, args);
+        const auto run = testing::runProgram(testing::cliProgram(), args);
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_NE(run.err.find("Usage"), std::string::npos) << run.err;
     }

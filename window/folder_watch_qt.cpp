@@ -17,8 +17,8 @@ FolderWatch::~FolderWatch() = default;
 
 void FolderWatch::stop()
 {
-    if (!impl_->watcher->folders().isEmpty())
-        impl_->watcher->removePaths(impl_->watcher->folders());
+    if (!impl_->watcher->directories().isEmpty())
+        impl_->watcher->removePaths(impl_->watcher->directories());
 }
 
 void FolderWatch::watch(const std::filesystem::path& folder)

@@ -173,4 +173,10 @@ std::filesystem::path siblingProgram(const std::string& name)
 #endif
 }
 
+const std::filesystem::path& cliProgram()
+{
+    static const std::filesystem::path program = siblingProgram("x").parent_path() / ZELVARO_CLI_FILE_NAME;
+    return program;
+}
+
 }  // namespace zelvaro::testing

@@ -28,5 +28,7 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
 // the build puts every executable in one folder, and a copy of the tests takes
 // the programs it runs along.
 std::filesystem::path siblingProgram(const std::string& name);
+// zelvaro-cli, beside the running test.
+const std::filesystem::path& cliProgram();
 
 }  // namespace zelvaro::testing

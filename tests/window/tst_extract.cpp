@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "window/file_list.h"
 #include "window/folder_list.h"
@@ -27,18 +28,44 @@ QStringList valueTexts(const WindowFixture& f)
 
 }  // namespace
 
-class TestExtract : public QObject {
+// What a case does to the window and its folders before Extract is pressed.
+using Setup = std::function<void(WindowFixture&)>;
+Q_DECLARE_METATYPE(Setup)
+
+// The same for a file that is then chosen by the name it returns.
+using Prepare = std::function<QString(WindowFixture&)>;
+Q_DECLARE_METATYPE(Prepare)
+
+namespace {
+
+Prepare gameOfSize(std::uintmax_t size)
+{
+    return [size](WindowFixture& f) {
+        std::filesystem::resize_file(f.games / "Monza qualifying.rp3", size);
+        return QString("Monza qualifying.rp3");
+    };
+}
+
+// engine.sig cut to `size` bytes, or grown to it with bytes that are no code.
+Prepare engineTableOfSize(std::size_t size)
+{
+    return [size](WindowFixture& f) {
+        auto bytes = zelvaro::testing::readBytes(f.tables / "engine.sig");
+        bytes.resize(size, 0x5A);
+        zelvaro::demo::writeFile(f.tables / "engine.sig", bytes);
+        return QString("Monza qualifying.rp3");
+    };
+}
+
+}  // namespace
+
+class TestExtract : public WindowTest {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        f->form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
-    }
-    void cleanup() { f.reset(); }
+public:
+    TestExtract() : WindowTest(Shown::exposed) {}
 
+private slots:
     void decodedSettingsGlideOntoTheirSliders_data()
     {
         QTest::addColumn<QString>("file");
@@ -127,43 +154,47 @@ private slots:
 
     void failuresAreReported_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Setup>("setup");
         QTest::addColumn<QStringList>("messageParts");
         QTest::addColumn<int>("glidingRows");
-        QTest::newRow("no file selected") << "none" << QStringList{"No game file is selected."} << 0;
-        QTest::newRow("game file gone") << "gone" << QStringList{"Monza qualifying.rp3", "No such file or directory"}
+        const auto monzaThen = [](auto step) {
+            return Setup([step](WindowFixture& f) {
+                f.select("Monza qualifying.rp3");
+                step(f);
+            });
+        };
+        QTest::newRow("no file selected")
+            << Setup([](WindowFixture& f) { f.find<FileList>("File1")->clearSelection(); })
+            << QStringList{"No game file is selected."} << 0;
+        QTest::newRow("game file gone") << monzaThen([](WindowFixture& f) {
+            std::filesystem::remove(f.games / "Monza qualifying.rp3");
+        }) << QStringList{"Monza qualifying.rp3", "No such file or directory"}
                                         << 0;
-        QTest::newRow("game file is a folder") << "folder" << QStringList{"Folder.rp3", "Is a directory"} << 0;
-        QTest::newRow("table missing") << "no engine.sig" << QStringList{"engine.sig", "is missing from", "TABLES"}
+        QTest::newRow("game file is a folder") << Setup([](WindowFixture& f) {
+            // Listed as a file, a folder by the time Extract reads it.
+            zelvaro::testing::writeText(f.games / "Folder.rp3", "x");
+            f.find<FileList>("File1")->setPath(f.games.path());
+            f.select("Folder.rp3");
+            std::filesystem::remove(f.games / "Folder.rp3");
+            std::filesystem::create_directory(f.games / "Folder.rp3");
+        }) << QStringList{"Folder.rp3", "Is a directory"}
+                                               << 0;
+        QTest::newRow("table missing") << monzaThen([](WindowFixture& f) {
+            std::filesystem::remove(f.tables / "engine.sig");
+        }) << QStringList{"engine.sig", "is missing from", "TABLES"}
                                        << 6;
-        QTest::newRow("table unreadable")
-            << "gears.sig folder" << QStringList{"gears.sig", "could not be read", "Is a directory", "TABLES"} << 6;
+        QTest::newRow("table unreadable") << monzaThen([](WindowFixture& f) {
+            std::filesystem::remove(f.tables / "gears.sig");
+            std::filesystem::create_directory(f.tables / "gears.sig");
+        }) << QStringList{"gears.sig", "could not be read", "Is a directory", "TABLES"}
+                                          << 6;
     }
     void failuresAreReported()
     {
-        QFETCH(QString, setup);
+        QFETCH(Setup, setup);
         QFETCH(QStringList, messageParts);
         QFETCH(int, glidingRows);
-        auto* files = f->find<FileList>("File1");
-        if (setup == "none") {
-            files->clearSelection();
-        } else if (setup == "gone") {
-            f->select("Monza qualifying.rp3");
-            std::filesystem::remove(f->games / "Monza qualifying.rp3");
-        } else if (setup == "folder") {
-            // Listed as a file, a folder by the time Extract reads it.
-            zelvaro::testing::writeText(f->games / "Folder.rp3", "x");
-            files->setPath(f->games.path());
-            f->select("Folder.rp3");
-            std::filesystem::remove(f->games / "Folder.rp3");
-            std::filesystem::create_directory(f->games / "Folder.rp3");
-        } else {
-            f->select("Monza qualifying.rp3");
-            const auto table = f->tables / (setup == "no engine.sig" ? "engine.sig" : "gears.sig");
-            std::filesystem::remove(table);
-            if (setup != "no engine.sig")
-                std::filesystem::create_directory(table);
-        }
+        setup(*f);
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());
         f->find<QPushButton>("Command3")->click();
@@ -188,95 +219,67 @@ private slots:
     // something is wrong, the rows that can be decoded decoded, no file touched.
     void badInputs_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Prepare>("prepare");
         QTest::addColumn<QString>("message");  // part of the one warning; empty: no box
         QTest::addColumn<QStringList>("labels");
         const QStringList monza{"-38 %", "12 %", "6 %", "2 %", "-100 %", "100 %", "-60 %"};
         const QStringList none(kRows, "0 %");
-        QTest::newRow("empty game file") << "game 0"
-                                         << "it has 0 bytes" << none;
-        QTest::newRow("6727-byte game file") << "game 6727"
-                                             << "it has 6727 bytes" << (monza.mid(0, 6) << "0 %");
-        QTest::newRow("non-ASCII name with spaces") << "name"
-                                                    << "" << monza;
+        const QStringList noEngine = QStringList{"0 %"} + monza.mid(1);
+        QTest::newRow("empty game file") << gameOfSize(0) << "it has 0 bytes" << none;
+        QTest::newRow("6727-byte game file") << gameOfSize(6727) << "it has 6727 bytes" << (monza.mid(0, 6) << "0 %");
+        QTest::newRow("non-ASCII name with spaces") << Prepare([](WindowFixture& f) {
+            const QString name = QString::fromUtf8("Ölring – Süd 2.rp3");
+            std::filesystem::rename(f.games / "Monza qualifying.rp3", f.games / toFsPath(name));
+            return name;
+        }) << "" << monza;
 #ifndef _WIN32
-        QTest::newRow("name that is not valid UTF-8") << "bytes"
-                                                      << "" << monza;
+        QTest::newRow("name that is not valid UTF-8") << Prepare([](WindowFixture& f) {
+            // Listed with a replacement character, opened by its real name.
+            std::filesystem::rename(f.games / "Monza qualifying.rp3", f.games / "bad\xffname.rp3");
+            return QString::fromUtf8("bad\uFFFDname.rp3");
+        }) << "" << monza;
 #endif
-        QTest::newRow("link to a game file") << "link"
-                                             << "" << monza;
-        QTest::newRow("dangling link") << "dangling"
-                                       << "No such file or directory" << none;
-        QTest::newRow("2 GiB sparse game file") << "huge"
-                                                << "" << monza;
-        QTest::newRow("0-byte table") << "table 0"
-                                      << "engine.sig, which holds 0 of 101 entries"
-                                      << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("3-byte table") << "table 3"
-                                      << "engine.sig, which holds 0 of 101 entries"
-                                      << (QStringList{"0 %"} + monza.mid(1));
+        if (zelvaro::testing::symlinksWork()) {
+            QTest::newRow("link to a game file") << Prepare([](WindowFixture& f) {
+                std::filesystem::create_symlink(f.games / "Monza qualifying.rp3", f.games / "link.rp3");
+                return QString("link.rp3");
+            }) << "" << monza;
+            QTest::newRow("dangling link") << Prepare([](WindowFixture& f) {
+                std::filesystem::create_symlink(f.games / "gone.rp3", f.games / "dangling.rp3");
+                return QString("dangling.rp3");
+            }) << "No such file or directory"
+                                           << none;
+        }
+        QTest::newRow("2 GiB sparse game file") << gameOfSize(std::uintmax_t{2} << 30) << "" << monza;
+        QTest::newRow("0-byte table") << engineTableOfSize(0) << "engine.sig, which holds 0 of 101 entries" << noEngine;
+        QTest::newRow("3-byte table") << engineTableOfSize(3) << "engine.sig, which holds 0 of 101 entries" << noEngine;
         QTest::newRow("100-byte table without the code")
-            << "table 100"
-            << "which holds 25 of 101 entries" << (QStringList{"0 %"} + monza.mid(1));
-        QTest::newRow("128-byte table with the code") << "table 128"
-                                                      << "" << monza;
-        QTest::newRow("403-byte table") << "table 403"
-                                        << "" << monza;
-        QTest::newRow("405-byte table") << "table 405"
-                                        << "" << monza;
-        QTest::newRow("100,000-byte table") << "table 100000"
-                                            << "" << monza;
-        QTest::newRow("table is a folder") << "table folder"
-                                           << "Is a directory" << (QStringList{"0 %"} + monza.mid(1));
+            << engineTableOfSize(100) << "which holds 25 of 101 entries" << noEngine;
+        QTest::newRow("128-byte table with the code") << engineTableOfSize(128) << "" << monza;
+        QTest::newRow("403-byte table") << engineTableOfSize(403) << "" << monza;
+        QTest::newRow("405-byte table") << engineTableOfSize(405) << "" << monza;
+        QTest::newRow("100,000-byte table") << engineTableOfSize(100000) << "" << monza;
+        QTest::newRow("table is a folder") << Prepare([](WindowFixture& f) {
+            std::filesystem::remove(f.tables / "engine.sig");
+            std::filesystem::create_directory(f.tables / "engine.sig");
+            return QString("Monza qualifying.rp3");
+        }) << "Is a directory" << noEngine;
 #ifndef _WIN32
-        QTest::newRow("table is a FIFO") << "table fifo"
-                                         << "not a regular file" << (QStringList{"0 %"} + monza.mid(1));
+        QTest::newRow("table is a FIFO") << Prepare([](WindowFixture& f) {
+            // A read would wait for a writer forever.
+            std::filesystem::remove(f.tables / "engine.sig");
+            if (::mkfifo((f.tables / "engine.sig").c_str(), 0600) != 0)
+                qFatal("cannot make a FIFO");
+            return QString("Monza qualifying.rp3");
+        }) << "not a regular file" << noEngine;
 #endif
     }
     void badInputs()
     {
-        QFETCH(QString, setup);
+        QFETCH(Prepare, prepare);
         QFETCH(QString, message);
         QFETCH(QStringList, labels);
-        const auto monza = f->games / "Monza qualifying.rp3";
-        const QStringList words = setup.split(' ');
-        QString chosen = "Monza qualifying.rp3";
-        if ((setup == "link" || setup == "dangling") && !zelvaro::testing::symlinksWork())
-            QSKIP(zelvaro::testing::kNoSymlinks);
-        if (words[0] == "game") {
-            std::filesystem::resize_file(monza, words[1].toULongLong());
-        } else if (setup == "name") {
-            chosen = QString::fromUtf8("Ölring – Süd 2.rp3");
-            std::filesystem::rename(monza, f->games / toFsPath(chosen));
-        } else if (setup == "bytes") {
-            // Listed with a replacement character, opened by its real name.
-            chosen = QString::fromUtf8("bad\uFFFDname.rp3");
-            std::filesystem::rename(monza, f->games / "bad\xffname.rp3");
-        } else if (setup == "link") {
-            chosen = "link.rp3";
-            std::filesystem::create_symlink(monza, f->games / "link.rp3");
-        } else if (setup == "dangling") {
-            chosen = "dangling.rp3";
-            std::filesystem::create_symlink(f->games / "gone.rp3", f->games / "dangling.rp3");
-        } else if (setup == "huge") {
-            std::filesystem::resize_file(monza, std::uintmax_t{2} << 30);
-        } else if (words[0] == "table") {
-            const auto table = f->tables / "engine.sig";
-            if (words[1] == "folder") {
-                std::filesystem::remove(table);
-                std::filesystem::create_directory(table);
-#ifndef _WIN32
-            } else if (words[1] == "fifo") {
-                // A read would wait for a writer forever.
-                std::filesystem::remove(table);
-                QCOMPARE(::mkfifo(table.c_str(), 0600), 0);
-#endif
-            } else {
-                auto bytes = zelvaro::testing::readBytes(table);
-                bytes.resize(words[1].toULongLong(), 0x5A);
-                zelvaro::demo::writeFile(table, bytes);
-            }
-        }
+        const QString chosen = prepare(*f);
         QVERIFY(f->find<FolderList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
         f->select(chosen);
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
@@ -295,9 +298,6 @@ private slots:
         QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);
         QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
     }
-
-private:
-    std::unique_ptr<WindowFixture> f;
 };
 
 QTEST_MAIN(TestExtract)

@@ -8,18 +8,13 @@
 #include "window/setting_row.h"
 #include "window_support.h"
 
-class TestGlide : public QObject {
+class TestGlide : public WindowTest {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        fixture = std::make_unique<WindowFixture>();
-        fixture->form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fixture->form.get()));
-    }
-    void cleanup() { fixture.reset(); }
+public:
+    TestGlide() : WindowTest(Shown::exposed) {}
 
+private slots:
     void labelFollowsEveryStep_data()
     {
         QTest::addColumn<int>("from");
@@ -35,7 +30,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, target);
         QFETCH(QStringList, labels);
-        SettingRow& row = fixture->form->row(3);
+        SettingRow& row = f->form->row(3);
         row.slider()->setValue(from);
         row.StartGlide(static_cast<zelvaro::SettingValue>(target));
         QCOMPARE(row.slider()->value(), from);  // the first move waits for the first tick
@@ -51,7 +46,7 @@ private slots:
 
     void fullGlideTakesTwoHundredTicksAndTheStoppingOne()
     {
-        SettingRow& row = fixture->form->row(6);
+        SettingRow& row = f->form->row(6);
         row.slider()->setValue(-100);
         row.StartGlide(100);
         int ticks = 0;
@@ -65,19 +60,19 @@ private slots:
 
     void timersGlideRowsIndependently()
     {
-        fixture->form->StartGlide(1, -6);
-        fixture->form->StartGlide(7, 20);
-        fixture->form->StartGlide(4, 0);  // already there
-        QTRY_COMPARE(fixture->valueText(1), QString("-6 %"));
-        QTRY_COMPARE(fixture->valueText(7), QString("20 %"));
-        QVERIFY(fixture->waitForGlidesToEnd());
-        QCOMPARE(fixture->valueText(4), QString("0 %"));
-        QCOMPARE(fixture->valueText(2), QString("0 %"));
+        f->form->StartGlide(1, -6);
+        f->form->StartGlide(7, 20);
+        f->form->StartGlide(4, 0);  // already there
+        QTRY_COMPARE(f->valueText(1), QString("-6 %"));
+        QTRY_COMPARE(f->valueText(7), QString("20 %"));
+        QVERIFY(f->waitForGlidesToEnd());
+        QCOMPARE(f->valueText(4), QString("0 %"));
+        QCOMPARE(f->valueText(2), QString("0 %"));
     }
 
     void newTargetRedirectsARunningGlide()
     {
-        SettingRow& row = fixture->form->row(2);
+        SettingRow& row = f->form->row(2);
         row.StartGlide(100);
         row.GlideTick();
         row.GlideTick();
@@ -108,30 +103,30 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(QString, label);
-        auto* slider = fixture->form->row(5).slider();
+        auto* slider = f->form->row(5).slider();
         slider->setFocus();
         QTest::keyClick(slider, static_cast<Qt::Key>(key));
-        QCOMPARE(fixture->valueText(5), label);
-        QVERIFY(!fixture->form->row(5).timer()->isActive());
+        QCOMPARE(f->valueText(5), label);
+        QVERIFY(!f->form->row(5).timer()->isActive());
     }
 
     void draggedThumbNotifiesWhenLetGo()
     {
-        auto* slider = fixture->form->row(2).slider();
+        auto* slider = f->form->row(2).slider();
         const QPoint start = thumbCentre(slider);
         QTest::mousePress(slider, Qt::LeftButton, {}, start);
         QTest::mouseMove(slider, start + QPoint(45, 0));
         QVERIFY(slider->sliderPosition() > 20);
-        QCOMPARE(fixture->valueText(2), QString("0 %"));  // held: the label keeps its text
+        QCOMPARE(f->valueText(2), QString("0 %"));  // held: the label keeps its text
         QTest::mouseRelease(slider, Qt::LeftButton, {}, start + QPoint(45, 0));
         QCOMPARE(slider->value(), slider->sliderPosition());
-        QCOMPARE(fixture->valueText(2), QString("%1 %").arg(slider->value()));
+        QCOMPARE(f->valueText(2), QString("%1 %").arg(slider->value()));
         QVERIFY(slider->value() > 20);
     }
 
     void userDragDuringAGlideIsGlidedBack()
     {
-        SettingRow& row = fixture->form->row(3);
+        SettingRow& row = f->form->row(3);
         row.StartGlide(-20);
         row.GlideTick();
         auto* slider = row.slider();
@@ -143,15 +138,15 @@ private slots:
         QVERIFY(dropped > 20);
         row.GlideTick();
         QCOMPARE(slider->value(), dropped - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture->valueText(3), QString("-20 %"), 10000);
-        QVERIFY(fixture->waitForGlidesToEnd());
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(3), QString("-20 %"), 10000);
+        QVERIFY(f->waitForGlidesToEnd());
     }
 
     // From +50 down to -20, the thumb taken during the glide: while it is
     // held the ticks leave it under the pointer; let go, the glide goes on from there.
     void aHeldThumbStaysUnderThePointer()
     {
-        SettingRow& row = fixture->form->row(4);
+        SettingRow& row = f->form->row(4);
         auto* slider = row.slider();
         slider->setValue(50);
         row.StartGlide(-20);
@@ -171,7 +166,7 @@ private slots:
         QCOMPARE(slider->value(), held);
         row.GlideTick();
         QCOMPARE(slider->value(), held - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture->valueText(4), QString("-20 %"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(4), QString("-20 %"), 10000);
     }
 
 private:
@@ -191,8 +186,6 @@ private:
             ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider)
             .center();
     }
-
-    std::unique_ptr<WindowFixture> fixture;
 };
 
 QTEST_MAIN(TestGlide)

@@ -24,8 +24,11 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-class TestLayout : public QObject {
+class TestLayout : public WindowTest {
     Q_OBJECT
+
+public:
+    TestLayout() : WindowTest(Shown::active) {}
 
 private slots:
     // Every screen from 800x600 to 3840x2160 at device pixel ratios 1 to 3,
@@ -73,17 +76,9 @@ private slots:
             QCOMPARE(scale, 2.0);
     }
 
-    void init()
-    {
-        fixture = std::make_unique<WindowFixture>();
-        fixture->form->show();
-        QVERIFY(QTest::qWaitForWindowActive(fixture->form.get()));
-    }
-    void cleanup() { fixture.reset(); }
-
     void windowFrame()
     {
-        Form1& form = *fixture->form;
+        Form1& form = *f->form;
         QCOMPARE(form.objectName(), QString("Form1"));
         QVERIFY(form.windowTitle().contains(ZELVARO_VERSION));
         QCOMPARE(form.size(), QSize(754, 282));
@@ -143,12 +138,12 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QRect, pixels);
-        const QRect placed = fixture->find<QWidget>(qPrintable(name))->geometry();
+        const QRect placed = f->find<QWidget>(qPrintable(name))->geometry();
         if (name == "Label16") {
             // A configured address longer than its place may take the room up to the window's edge.
             QCOMPARE(placed.topLeft(), pixels.topLeft());
             QCOMPARE(placed.height(), pixels.height());
-            QVERIFY(placed.width() >= pixels.width() && placed.right() < fixture->form->width());
+            QVERIFY(placed.width() >= pixels.width() && placed.right() < f->form->width());
             return;
         }
         QCOMPARE(placed, pixels);
@@ -157,28 +152,28 @@ private slots:
     void controlsByName()
     {
         for (int n = 1; n <= 4; ++n)
-            QVERIFY(fixture->find<QPushButton>(qPrintable(QString("Command%1").arg(n))));
+            QVERIFY(f->find<QPushButton>(qPrintable(QString("Command%1").arg(n))));
         for (int n = 1; n <= kRows; ++n) {
-            auto* slider = fixture->find<QScrollBar>(qPrintable(QString("HScroll%1").arg(n)));
+            auto* slider = f->find<QScrollBar>(qPrintable(QString("HScroll%1").arg(n)));
             QCOMPARE(slider->minimum(), -100);
             QCOMPARE(slider->maximum(), 100);
             QCOMPARE(slider->value(), 0);
             QVERIFY(!slider->hasTracking());
-            auto* timer = fixture->find<QTimer>(qPrintable(QString("Timer%1").arg(n)));
+            auto* timer = f->find<QTimer>(qPrintable(QString("Timer%1").arg(n)));
             QCOMPARE(timer->interval(), 10);
             QCOMPARE(timer->timerType(), Qt::PreciseTimer);
             QVERIFY(!timer->isActive());
-            QCOMPARE(fixture->form->row(n).valueLabel()->text(), QString("0 %"));
+            QCOMPARE(f->form->row(n).valueLabel()->text(), QString("0 %"));
         }
         for (int n = 1; n <= 17; ++n)
-            QVERIFY(fixture->find<QLabel>(qPrintable(QString("Label%1").arg(n))));
-        QVERIFY(fixture->find<QComboBox>("Drive1"));
-        QVERIFY(fixture->find<QListView>("Dir1"));
-        QVERIFY(fixture->find<QListView>("File1"));
-        QCOMPARE(fixture->find<QLabel>("Label5")->text(), QString("Suspension:"));
-        QCOMPARE(fixture->find<QPushButton>("Command3")->text(), QString("Extract"));
-        QVERIFY(fixture->find<QPushButton>("Command3")->isDefault());
-        QVERIFY(fixture->find<QPushButton>("Command1")->isEnabled());
+            QVERIFY(f->find<QLabel>(qPrintable(QString("Label%1").arg(n))));
+        QVERIFY(f->find<QComboBox>("Drive1"));
+        QVERIFY(f->find<QListView>("Dir1"));
+        QVERIFY(f->find<QListView>("File1"));
+        QCOMPARE(f->find<QLabel>("Label5")->text(), QString("Suspension:"));
+        QCOMPARE(f->find<QPushButton>("Command3")->text(), QString("Extract"));
+        QVERIFY(f->find<QPushButton>("Command3")->isDefault());
+        QVERIFY(f->find<QPushButton>("Command1")->isEnabled());
     }
 
     // The names tests, accessibility and the layout's places find controls by:
@@ -186,7 +181,7 @@ private slots:
     void objectNamesAreUniqueAndKnown()
     {
         QHash<QString, int> uses;
-        for (const QObject* o : fixture->form->findChildren<QObject*>())
+        for (const QObject* o : f->form->findChildren<QObject*>())
             if (!o->objectName().isEmpty() && !o->objectName().startsWith("qt_"))
                 ++uses[o->objectName()];
         for (auto it = uses.cbegin(); it != uses.cend(); ++it)
@@ -200,10 +195,10 @@ private slots:
                 expected << prefix + QString::number(n);
         for (const QString& name : expected)
             QVERIFY2(uses.contains(name), qPrintable(name + " is missing"));
-        QCOMPARE(fixture->form->row(1).valueLabel()->objectName(), QString("Label8"));
-        QCOMPARE(fixture->form->row(7).valueLabel()->objectName(), QString("Label14"));
-        QCOMPARE(fixture->form->row(7).caption()->objectName(), QString("Label7"));
-        QCOMPARE(fixture->find<QLabel>("Label16")->text(), QString(ZELVARO_CONTACT_ADDRESS));
+        QCOMPARE(f->form->row(1).valueLabel()->objectName(), QString("Label8"));
+        QCOMPARE(f->form->row(7).valueLabel()->objectName(), QString("Label14"));
+        QCOMPARE(f->form->row(7).caption()->objectName(), QString("Label7"));
+        QCOMPARE(f->find<QLabel>("Label16")->text(), QString(ZELVARO_CONTACT_ADDRESS));
     }
 
     void textsAsWritten_data()
@@ -235,7 +230,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        QWidget* w = fixture->find<QWidget>(qPrintable(name));
+        QWidget* w = f->find<QWidget>(qPrintable(name));
         const QString shown =
             qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QAbstractButton*>(w)->text();
         QCOMPARE(shown, text);
@@ -260,26 +255,26 @@ private slots:
 
     void textsReadInFull()
     {
-        const int clientWidth = fixture->form->width();
-        for (auto* label : fixture->form->findChildren<QLabel*>()) {
+        const int clientWidth = f->form->width();
+        for (auto* label : f->form->findChildren<QLabel*>()) {
             const int visible = std::min(label->width(), clientWidth - label->x());
             QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= visible,
                      qPrintable(label->objectName() + ": " + label->text()));
         }
         for (int n = 1; n <= kRows; ++n) {
-            const QLabel* value = fixture->form->row(n).valueLabel();
+            const QLabel* value = f->form->row(n).valueLabel();
             const int visible = std::min(value->width(), clientWidth - value->x());
             QVERIFY2(value->fontMetrics().horizontalAdvance("-100 %") <= visible, qPrintable(value->objectName()));
         }
         for (const char* name : {"Command3", "Command4"}) {
-            auto* b = fixture->find<QPushButton>(name);
+            auto* b = f->find<QPushButton>(name);
             QVERIFY(b->fontMetrics().horizontalAdvance(b->text()) < b->width());
         }
     }
 
     void contactLink()
     {
-        auto* link = fixture->find<QLabel>("Label16");
+        auto* link = f->find<QLabel>("Label16");
         QCOMPARE(link->text(), QString(ZELVARO_CONTACT_ADDRESS));
         QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(link->font().underline());
@@ -292,7 +287,7 @@ private slots:
         QDesktopServices::unsetUrlHandler("mailto");
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(catcher.urls.front(), Form1::contactUrl(ZELVARO_CONTACT_ADDRESS));
-        QVERIFY(fixture->form->isVisible());
+        QVERIFY(f->form->isVisible());
     }
 
     void contactUrlIsEncoded_data()
@@ -318,7 +313,7 @@ private slots:
         const QStringList cycle{"Command1", "Command2", "Drive1",   "File1",    "Dir1",
                                 "HScroll1", "HScroll2", "HScroll3", "HScroll4", "HScroll5",
                                 "HScroll6", "HScroll7", "Command3", "Command4", "Label16"};
-        fixture->find<QWidget>("Command1")->setFocus();
+        f->find<QWidget>("Command1")->setFocus();
         QStringList forward{QApplication::focusWidget()->objectName()};
         for (int i = 0; i < cycle.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -344,7 +339,7 @@ private slots:
             QCOMPARE(unshown.find<QPushButton>(name)->isDefault(), QByteArray(name) == "Command3");
     }
 
-    void opensWithFocusOnTheFileList() { QCOMPARE(QApplication::focusWidget(), fixture->find<QWidget>("File1")); }
+    void opensWithFocusOnTheFileList() { QCOMPARE(QApplication::focusWidget(), f->find<QWidget>("File1")); }
 
     void enterRunsExtractFromEveryControlButAPushButton_data()
     {
@@ -355,47 +350,44 @@ private slots:
     void enterRunsExtractFromEveryControlButAPushButton()
     {
         QFETCH(QString, focus);
-        auto* w = fixture->find<QWidget>(qPrintable(focus));
+        auto* w = f->find<QWidget>(qPrintable(focus));
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
-        QCOMPARE(fixture->messages.messages.size(), 1);
-        QVERIFY(fixture->messages.messages.front().text.startsWith("No game file is selected."));
+        QCOMPARE(f->messages.messages.size(), 1);
+        QVERIFY(f->messages.messages.front().text.startsWith("No game file is selected."));
     }
 
     void enterOnAFocusedButtonRunsThatButton()
     {
-        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
-        auto* command4 = fixture->find<QPushButton>("Command4");
+        QSignalSpy quit(f->form.get(), &Form1::quitRequested);
+        auto* command4 = f->find<QPushButton>("Command4");
         command4->setFocus();
         QTest::keyClick(command4, Qt::Key_Return);
         QCOMPARE(quit.count(), 1);
-        QVERIFY(fixture->messages.messages.isEmpty());
+        QVERIFY(f->messages.messages.isEmpty());
     }
 
     void escapeDoesNothing()
     {
-        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
+        QSignalSpy quit(f->form.get(), &Form1::quitRequested);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTest::keyClick(fixture->form.get(), Qt::Key_Escape);
-        QVERIFY(fixture->form->isVisible());
+        QTest::keyClick(f->form.get(), Qt::Key_Escape);
+        QVERIFY(f->form->isVisible());
         QCOMPARE(quit.count(), 0);
-        QVERIFY(fixture->messages.messages.isEmpty());
+        QVERIFY(f->messages.messages.isEmpty());
     }
 
     void closingDuringAGlideStopsIt()
     {
-        QSignalSpy quit(fixture->form.get(), &Form1::quitRequested);
-        fixture->form->StartGlide(1, 100);
-        fixture->form->StartGlide(7, -100);
-        QTRY_VERIFY(fixture->form->row(1).slider()->value() > 0);
-        QVERIFY(fixture->form->close());
+        QSignalSpy quit(f->form.get(), &Form1::quitRequested);
+        f->form->StartGlide(1, 100);
+        f->form->StartGlide(7, -100);
+        QTRY_VERIFY(f->form->row(1).slider()->value() > 0);
+        QVERIFY(f->form->close());
         QCOMPARE(quit.count(), 1);
         for (int n = 1; n <= kRows; ++n)
-            QVERIFY(!fixture->form->row(n).timer()->isActive());
+            QVERIFY(!f->form->row(n).timer()->isActive());
     }
-
-private:
-    std::unique_ptr<WindowFixture> fixture;
 };
 
 QTEST_MAIN(TestLayout)

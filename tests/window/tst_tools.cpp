@@ -9,18 +9,13 @@
 #include "window/setting_row.h"
 #include "window_support.h"
 
-class TestTools : public QObject {
+class TestTools : public WindowTest {
     Q_OBJECT
 
-private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        f->form->show();
-        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
-    }
-    void cleanup() { f.reset(); }
+public:
+    TestTools() : WindowTest(Shown::active) {}
 
+private slots:
     void buttonsAreEnabledButUnseen()
     {
         for (const char* name : {"Command1", "Command2"}) {
@@ -96,9 +91,6 @@ private slots:
         form.findChild<QPushButton*>("Command1")->click();
         QVERIFY(moved);
     }
-
-private:
-    std::unique_ptr<WindowFixture> f;
 };
 
 QTEST_MAIN(TestTools)

@@ -39,19 +39,16 @@ QString accessibleText(QObject* o, QAccessible::Text t)
 
 }  // namespace
 
-class TestUse : public QObject {
+class TestUse : public WindowTest {
     Q_OBJECT
 
+public:
+    TestUse() : WindowTest(Shown::active) {}
+
 private slots:
-    void init()
-    {
-        f = std::make_unique<WindowFixture>();
-        f->form->show();
-        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
-    }
     void cleanup()
     {
-        f.reset();
+        WindowTest::cleanup();
         QApplication::setPalette(QPalette());
         QApplication::setFont(QFont());
     }
@@ -281,11 +278,11 @@ private slots:
             QVERIFY(!dirs->text(i).startsWith(' '));
 
         // The link is a link, and pressing it opens it.
-        auto* link = f->find<QWidget>("Label16");
+        auto* link = f->find<LinkLabel>("Label16");
         QAccessibleInterface* i = QAccessible::queryAccessibleInterface(link);
         QCOMPARE(i->role(), QAccessible::Link);
         QCOMPARE(i->text(QAccessible::Name), QString(ZELVARO_CONTACT_ADDRESS));
-        QSignalSpy clicked(link, SIGNAL(clicked()));
+        QSignalSpy clicked(link, &LinkLabel::clicked);
         i->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(clicked.count(), 1);
     }
@@ -657,9 +654,6 @@ private slots:
         QCOMPARE(credits->toolTip(), QString("Nothing to copy yet: extract a game file first"));
         QTRY_COMPARE_WITH_TIMEOUT(credits->text(), QString("Special thanx to: Morvik and Quellan"), 8000);
     }
-
-private:
-    std::unique_ptr<WindowFixture> f;
 };
 
 QTEST_MAIN(TestUse)

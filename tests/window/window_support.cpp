@@ -61,8 +61,6 @@ QPalette darkPalette()
 
 WindowFixture::WindowFixture()
 {
-    zelvaro::demo::writeTables(tables.path(), set);
-    zelvaro::demo::writeDemoGames(games.path(), set);
     previousDirectory = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(games.path().string()));
     form = std::make_unique<Form1>(tables.path(), tools.path(), games.path(), messages);
@@ -98,4 +96,19 @@ bool WindowFixture::waitForGlidesToEnd(int timeoutMs) const
 QString WindowFixture::valueText(int order) const
 {
     return form->row(order).valueLabel()->text();
+}
+
+void WindowTest::init()
+{
+    f = std::make_unique<WindowFixture>();
+    f->form->show();
+    if (shown_ == Shown::active)
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+    else
+        QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
+}
+
+void WindowTest::cleanup()
+{
+    f.reset();
 }

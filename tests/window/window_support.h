@@ -3,12 +3,14 @@
 // Fixtures for the window tests: a message seam that records, and the demo data in temporary folders.
 
 #include <QList>
+#include <QObject>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
 #include "demo/demo_data.h"
+#include "support/demo_folders.h"
 #include "support/temp_dir.h"
 #include "window/form1.h"
 #include "window/list_look.h"
@@ -48,7 +50,7 @@ QPalette darkPalette();
 inline constexpr int kRows = static_cast<int>(zelvaro::kParameterCount);
 
 // A window on demo tables and demo games; the games folder is the one the window opens at.
-struct WindowFixture {
+struct WindowFixture : zelvaro::testing::DemoFolders {
     WindowFixture();
     ~WindowFixture();
 
@@ -66,11 +68,30 @@ struct WindowFixture {
     bool waitForGlidesToEnd(int timeoutMs = 10000) const;
     QString valueText(int order) const;
 
-    zelvaro::demo::TableSet set = zelvaro::demo::makeTables(1);
-    zelvaro::testing::TempDir tables;
-    zelvaro::testing::TempDir games;
     zelvaro::testing::TempDir tools;
     RecordingSink messages;
     QString previousDirectory;
     std::unique_ptr<Form1> form;
+};
+
+// The base of a test class each of whose tests runs on a fresh window, in
+// `f`, shown and exposed, or also active (given the keyboard focus) where
+// the tests need keys or focus. A test class's own cleanup() runs its own
+// steps, then WindowTest::cleanup().
+class WindowTest : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Shown { exposed, active };
+    explicit WindowTest(Shown shown = Shown::active) : shown_(shown) {}
+
+protected slots:
+    void init();
+    void cleanup();
+
+protected:
+    std::unique_ptr<WindowFixture> f;
+
+private:
+    Shown shown_;
 };
