@@ -12,6 +12,7 @@
 #include "window/icon.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
+#include "zelvaro/about.h"
 
 namespace {
 

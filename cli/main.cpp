@@ -11,6 +11,7 @@
 #include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
 #include "program/program.h"
+#include "zelvaro/about.h"
 
 namespace {
 

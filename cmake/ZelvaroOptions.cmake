@@ -18,7 +18,9 @@ if(ZELVARO_FUZZ)
   target_compile_options(zelvaro_options INTERFACE ${_zelvaro_fuzz})
   target_link_options(zelvaro_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_compile_definitions(zelvaro_options INTERFACE ZELVARO_VERSION="${PROJECT_VERSION}")
+# The version and the contact address, in one header every target may include as "zelvaro/about.h".
+configure_file(${PROJECT_SOURCE_DIR}/cmake/about.h.in ${PROJECT_BINARY_DIR}/include/zelvaro/about.h @ONLY)
+target_include_directories(zelvaro_options INTERFACE ${PROJECT_BINARY_DIR}/include)
 
 # On Windows, a program's icon and version resource (cmake/program.rc.in).
 function(zelvaro_windows_resource target description)

@@ -17,6 +17,7 @@
 #include "support/demo_folders.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "zelvaro/about.h"
 
 namespace zelvaro {
 namespace {

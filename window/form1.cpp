@@ -30,6 +30,7 @@
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "zelvaro/about.h"
 
 namespace {
 

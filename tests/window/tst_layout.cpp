@@ -15,6 +15,7 @@
 #include "window/message_sink.h"
 #include "window/setting_row.h"
 #include "window_support.h"
+#include "zelvaro/about.h"
 
 class UrlCatcher : public QObject {
     Q_OBJECT

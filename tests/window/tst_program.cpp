@@ -3,6 +3,7 @@
 
 #include "support/environment.h"
 #include "support/run_program.h"
+#include "zelvaro/about.h"
 
 class TestProgram : public QObject {
     Q_OBJECT

@@ -23,6 +23,7 @@
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"
+#include "zelvaro/about.h"
 
 namespace {
 
