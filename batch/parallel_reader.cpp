@@ -10,6 +10,11 @@
 
 namespace zelvaro::batch {
 
+unsigned defaultReaders()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
                  const std::function<bool(std::size_t i, const CodeBlockRead& read)>& each)
 {

@@ -12,6 +12,10 @@
 
 namespace zelvaro::batch {
 
+// Readers for a batch where none are asked for: one per core, at most 8
+// (beyond, the one who takes the reads in order is the limit).
+unsigned defaultReaders();
+
 struct ParallelReadOptions {
     unsigned jobs = 1;
     // Runs on reader `job` before it reads block `block` (of 64 files); tests hold a reader back with it.

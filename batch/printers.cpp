@@ -83,10 +83,7 @@ private:
 
     static void field(std::ostream& out, std::string_view raw)
     {
-        std::string text = isValidUtf8(raw) ? std::string(raw) : validUtf8(raw);
-        // A cell that begins so is a formula to a spreadsheet: "'" makes it text.
-        if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-            text.insert(text.begin(), '\'');
+        const std::string text = spreadsheetText(raw);
         if (text.find_first_of(",\"\r\n") == std::string::npos) {
             out << text;
             return;

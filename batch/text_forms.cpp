@@ -109,4 +109,12 @@ std::string printable(std::string_view text)
     return out;
 }
 
+std::string spreadsheetText(std::string_view raw)
+{
+    std::string text = isValidUtf8(raw) ? std::string(raw) : validUtf8(raw);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        text.insert(text.begin(), '\'');
+    return text;
+}
+
 }  // namespace zelvaro::batch

@@ -23,4 +23,8 @@ std::string base64(std::string_view bytes);
 // platform's separator. Printable text, spaces included, stands as it is.
 std::string printable(std::string_view text);
 
+// `text` as a spreadsheet cell takes it as text: valid UTF-8, and "'" before
+// a text that a spreadsheet would take for a formula (= + - @ tab CR first).
+std::string spreadsheetText(std::string_view text);
+
 }  // namespace zelvaro::batch

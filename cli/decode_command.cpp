@@ -76,7 +76,7 @@ bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
 
 unsigned defaultJobs()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+    return std::min(batch::defaultReaders(), kMaxJobs);
 }
 
 int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err)

@@ -18,6 +18,7 @@
 #include "decoder/game_file.h"
 #include "tools/replace_file.h"
 #include "tools/table_tools.h"
+#include "window/compare_window.h"
 #include "window/credits_line.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
@@ -106,6 +107,26 @@ Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, con
 
 Form1::~Form1() = default;
 
+void Form1::compareFolder()
+{
+    if (!compare_) {
+        compare_ = std::make_unique<CompareWindow>(tables_, messages_);
+        compare_->setWindowIcon(windowIcon());
+        connect(compare_.get(), &CompareWindow::openRequested, this, [this](const std::filesystem::path& file) {
+            openGameFile(file);
+            activateWindow();
+        });
+    }
+    const auto folder = browser_->folders()->nativePath();
+    std::optional<std::filesystem::path> reference;
+    if (extracted_ && extracted_->parent_path() == folder)
+        reference = extracted_;
+    compare_->compare(folder, reference);
+    compare_->show();
+    compare_->raise();
+    compare_->activateWindow();
+}
+
 void Form1::createControls()
 {
     const auto button = [this](const char* name, const QString& text) {
@@ -154,6 +175,14 @@ void Form1::createControls()
     relist->setShortcutContext(Qt::WindowShortcut);
     connect(relist, &QAction::triggered, browser_, &FileBrowser::refresh);
     addAction(relist);
+
+    auto* compare = new QAction(tr("Compare the files here..."), this);
+    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    compare->setShortcutContext(Qt::WindowShortcut);
+    connect(compare, &QAction::triggered, this, &Form1::compareFolder);
+    addAction(compare);
+    browser_->files()->addAction(compare);
+    browser_->files()->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);

@@ -4,11 +4,13 @@
 #include <QUrl>
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
 
+class CompareWindow;
 class CreditsLine;
 class FileBrowser;
 class LinkLabel;
@@ -59,6 +61,11 @@ public:
     void StartGlide(int order, zelvaro::SettingValue value);
     SettingRow& row(int order) const;
 
+    // Opens the window that compares the files of the folder shown (or
+    // brings it to the front and compares the folder shown now).
+    void compareFolder();
+    CompareWindow* compareWindow() const { return compare_.get(); }
+
     // "mailto:<address>?subject=Zelvaro", encoded.
     static QUrl contactUrl(const QString& address);
 
@@ -106,4 +113,5 @@ private:
     LinkLabel* contactLink_ = nullptr;
     CreditsLine* creditsLabel_ = nullptr;
     std::array<SettingRow*, zelvaro::kParameterCount> rows_{};
+    std::unique_ptr<CompareWindow> compare_;
 };

@@ -1,0 +1,229 @@
+// The compare window: a folder's game files side by side, as the command line reads them.
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/run_program.h"
+#include "window/compare_window.h"
+#include "window/file_list.h"
+#include "window/palette_colours.h"
+#include "window/paths.h"
+#include "window/setting_row.h"
+#include "window_support.h"
+
+namespace {
+
+// The CLI's reading of a folder, a JSON object per file in its order.
+std::vector<nlohmann::json> cliReading(const WindowFixture& f)
+{
+    const auto run = zelvaro::testing::runProgram(
+        zelvaro::testing::cliProgram(),
+        {"decode", "--format", "json", "--tables", f.tables.path().string(), f.games.path().string()});
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+QStringList column(const QTableView* table, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        texts << table->model()->index(r, c).data().toString();
+    return texts;
+}
+
+}  // namespace
+
+class TestCompare : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        compare_ = nullptr;
+        WindowTest::cleanup();
+    }
+
+    void rowsAreWhatTheCommandLineReads()
+    {
+        auto* table = open();
+        const auto expected = cliReading(*f);
+        QCOMPARE(table->model()->rowCount(), static_cast<int>(expected.size()));
+        QCOMPARE(column(table, 0), rowTexts(f->find<FileList>("File1")));  // the file list's order
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            const auto& line = expected[static_cast<std::size_t>(r)];
+            QCOMPARE(f->games.path() / toFsPath(table->model()->index(r, 0).data().toString()),
+                     std::filesystem::path(line["file"].get<std::string>()));
+            for (const auto& p : zelvaro::kTuningParameters) {
+                const auto& value = line["settings"][std::string(p.key)];
+                const QModelIndex cell = table->model()->index(r, p.order);
+                QCOMPARE(cell.data().toString(),
+                         value.is_null() ? QString("-") : QString::number(value.get<int>()) + " %");
+                if (value.is_null()) {
+                    QVERIFY(cell.data(Qt::FontRole).value<QFont>().strikeOut());
+                    QCOMPARE(cell.data(Qt::ToolTipRole).toString().toLower(),
+                             QString::fromStdString(line["missing"][std::string(p.key)].get<std::string>()));
+                }
+            }
+        }
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QString("Engine tuning"));
+    }
+
+    // Numbers as numbers, cells without a value last in either order.
+    void sortingBySettingPutsUndecodedLast()
+    {
+        auto* table = open();
+        const int brakes = 2;
+        table->sortByColumn(brakes, Qt::AscendingOrder);
+        QStringList ascending = column(table, brakes);
+        QCOMPARE(ascending.last(), QString("-"));  // "Damaged save.rp3"
+        ascending.removeLast();
+        QStringList sorted = ascending;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+            return a.section(' ', 0, 0).toInt() < b.section(' ', 0, 0).toInt();
+        });
+        QCOMPARE(ascending, sorted);
+        QVERIFY(ascending.first().startsWith('-'));  // -100 before 12: not sorted as text
+        table->sortByColumn(brakes, Qt::DescendingOrder);
+        QCOMPARE(column(table, brakes).last(), QString("-"));
+        QCOMPARE(column(table, brakes).first(), sorted.last());
+    }
+
+    void cellsThatDifferFromTheReferenceAreMarked()
+    {
+        auto* table = open();
+        compare_->setReference(f->games / "Baseline.rp3");  // every setting 0
+        const auto* model = table->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const bool reference = model->index(r, 0).data().toString() == "Baseline.rp3";
+            QCOMPARE(model->index(r, 0).data(Qt::FontRole).value<QFont>().bold(), reference);
+            for (int c = 1; c <= kRows; ++c) {
+                const QModelIndex cell = model->index(r, c);
+                const bool differs = cell.data().toString() != "0 %";
+                QCOMPARE(cell.data(Qt::BackgroundRole).isValid(), differs && !reference);
+                if (differs && !reference)
+                    QVERIFY(cell.data(Qt::ToolTipRole).toString().contains("0 % in Baseline.rp3"));
+            }
+        }
+        const QColor mark = model->index(2, 1).data(Qt::BackgroundRole).value<QColor>();  // Monza: engine -38
+        QVERIFY(mark.isValid());
+        QVERIFY(mark != table->palette().color(QPalette::Highlight));
+        QVERIFY(contrastRatio(mark, table->palette().color(QPalette::Text)) >= 4.5);
+
+        // The main window's extracted file is the reference when the window opens.
+        f->select("Monza qualifying.rp3");
+        f->find<QPushButton>("Command3")->click();
+        f->form->compareFolder();
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QCOMPARE(model->index(2, 0).data(Qt::FontRole).value<QFont>().bold(), true);
+    }
+
+    void ctrlCCopiesTheSelectedRowsAsTabSeparatedText()
+    {
+        zelvaro::demo::writeFile(
+            f->games / "=SUM(A1)\tlap.rp3",
+            zelvaro::demo::makeGameFile(f->set, zelvaro::demo::rowSettings(2, 4, 6, 8, 10, 12, 20), 9));
+        auto* table = open();
+        table->sortByColumn(1, Qt::DescendingOrder);  // engine: the copy keeps the order shown
+        table->selectionModel()->clearSelection();
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            const QString name = table->model()->index(r, 0).data().toString();
+            if (name == "Damaged save.rp3" || name.startsWith("=SUM"))
+                table->selectionModel()->select(table->model()->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        table->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(
+            QApplication::clipboard()->text(),
+            QString("File\tEngine tuning\tBrake balance\tSteering speed\tGear ratios\tSuspension\tAerodynamics\tTires\n"
+                    "Damaged save.rp3\t22\t\t-6\t\t14\t50\t\n"
+                    "'=SUM(A1) lap.rp3\t2\t4\t6\t8\t10\t12\t20\n"));
+    }
+
+    void doubleClickExtractsInTheMainWindow()
+    {
+        auto* table = open();
+        int row = 0;
+        while (table->model()->index(row, 0).data().toString() != "Rally stage 3.rp3")
+            ++row;
+        const QRect cell = table->visualRect(table->model()->index(row, 1));
+        QSignalSpy asked(compare_, &CompareWindow::openRequested);
+        // As a double-click arrives: a press and release, then the second press as a double-click.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Rally stage 3.rp3"));
+        QCOMPARE(f->form->row(1).target(), zelvaro::SettingValue{40});
+        QVERIFY(f->form->row(1).timer()->isActive());  // with its glide
+        QVERIFY(f->messages.messages.isEmpty());
+
+        // Enter on a row does the same.
+        int monza = 0;
+        while (table->model()->index(monza, 0).data().toString() != "Monza qualifying.rp3")
+            ++monza;
+        table->setCurrentIndex(table->model()->index(monza, 3));
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Monza qualifying.rp3"));
+    }
+
+    void saveAsCsvWritesTheCommandLinesBytes()
+    {
+        std::filesystem::create_directory(f->games / "Folder.rp3");  // not listed, as the command line lists
+        zelvaro::testing::writeText(f->games / "short.rp3", "x");
+        open();
+        const auto target = f->tools / "setups.csv";
+        QVERIFY(compare_->saveCsv(target));
+        const auto run = zelvaro::testing::runProgram(
+            zelvaro::testing::cliProgram(),
+            {"decode", "--format", "csv", "--tables", f->tables.path().string(), f->games.path().string()});
+        const auto bytes = zelvaro::testing::readBytes(target);
+        QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
+        QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    // Escape closes it; the program goes on, though the main window is a
+    // tool window that Qt's last-window rule passes over.
+    void closingItLeavesTheProgramRunning()
+    {
+        open();
+        QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
+        compare_->setFocus();
+        QTest::keyClick(compare_, Qt::Key_Escape);
+        QVERIFY(!compare_->isVisible());
+        QCOMPARE(last.count(), 0);
+        QVERIFY(f->form->isVisible());
+        // Ctrl+Shift+E brings it back.
+        f->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(compare_->isVisible());
+    }
+
+private:
+    QTableView* open()
+    {
+        f->form->compareFolder();
+        compare_ = f->form->compareWindow();
+        if (!compare_ || !QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000) ||
+            !QTest::qWaitForWindowExposed(compare_))
+            qFatal("the compare window did not decode the folder");
+        return compare_->findChild<QTableView*>("compareTable");
+    }
+    CompareWindow* compare_ = nullptr;
+};
+
+QTEST_MAIN(TestCompare)
+#include "tst_compare.moc"

@@ -1,0 +1,655 @@
+#include "window/compare_window.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <climits>
+#include <mutex>
+#include <sstream>
+
+#include "batch/parallel_reader.h"
+#include "batch/printers.h"
+#include "batch/text_forms.h"
+#include "decoder/game_folder.h"
+#include "tools/replace_file.h"
+#include "window/message_sink.h"
+#include "window/palette_colours.h"
+#include "window/paths.h"
+
+namespace {
+
+using zelvaro::kParameterCount;
+using zelvaro::kTuningParameters;
+using Tables = std::array<zelvaro::TableLoad, kParameterCount>;
+
+constexpr int kSortRole = Qt::UserRole;
+constexpr std::int8_t kNoValue = INT8_MIN;  // settings run from -100 to +100
+
+QString caption(const zelvaro::TuningParameter& p)
+{
+    QString text = QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size()));
+    if (text.endsWith(':'))
+        text.chop(1);
+    return text;
+}
+
+QString valueText(std::int8_t value)
+{
+    return value == kNoValue ? QStringLiteral("-") : QString::fromStdString(zelvaro::formatSetting(value));
+}
+
+// Marks cells that differ from the reference: the highlight's opposite hue,
+// mixed into the base so that text keeps its contrast on light and dark
+// themes, and apart from the selection.
+QColor differenceColour(const QPalette& palette)
+{
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor opposite = QColor::fromHsv((std::max(highlight.hsvHue(), 0) + 180) % 360, 200, 230);
+    return mixed(palette.color(QPalette::Base), opposite, isDark(palette) ? 0.35 : 0.3);
+}
+
+}  // namespace
+
+// The files of one folder and what each holds; a file's setting is kept as
+// a number (and its codes, from which the reasons and the CSV are made
+// again), so a row costs some 40 bytes however many files there are.
+class CompareModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, const Tables& tables)
+    {
+        beginResetModel();
+        folder_ = std::move(folder);
+        tables_ = tables;
+        rows_.clear();
+        blocks_.clear();
+        errors_.clear();
+        errorRows_.clear();
+        reference_ = -1;
+        endResetModel();
+    }
+    void append(std::vector<zelvaro::CodeBlockRead> reads)
+    {
+        if (reads.empty())
+            return;
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(reads.size()) - 1);
+        for (auto& read : reads) {
+            Row row;
+            row.values.fill(kNoValue);
+            if (read.error) {
+                errorRows_.push_back(static_cast<int>(rows_.size()));
+                row.error = static_cast<int>(errors_.size());
+                errors_.push_back(std::move(*read.error));
+            } else {
+                const auto reading = zelvaro::decodeCodeBlock(read.block, tables_);
+                for (const auto& p : kTuningParameters)
+                    if (const auto& value = reading.rows[p.index()].value)
+                        row.values[p.index()] = static_cast<std::int8_t>(*value);
+            }
+            rows_.push_back(row);
+            blocks_.push_back(read.block);
+        }
+        endInsertRows();
+    }
+
+    const zelvaro::GameFolder* folder() const { return folder_.get(); }
+    const std::vector<int>& errorRows() const { return errorRows_; }
+    const Tables& tables() const { return tables_; }
+    std::size_t decoded() const { return rows_.size(); }
+    const zelvaro::FileError* errorOf(int row) const
+    {
+        return rows_[static_cast<std::size_t>(row)].error < 0 ? nullptr
+                                                              : &errors_[static_cast<std::size_t>(rows_[row].error)];
+    }
+    const zelvaro::CodeBlock& blockOf(int row) const { return blocks_[static_cast<std::size_t>(row)]; }
+    int reference() const { return reference_; }
+    void setReference(int row)
+    {
+        reference_ = row;
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+    // The row of the file called `name`, or -1.
+    int rowOf(zelvaro::NameView name) const
+    {
+        if (!folder_)
+            return -1;
+        const auto& names = folder_->names();
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QString nameOf(int row) const { return nameText(folder_->names()[static_cast<std::size_t>(row)]); }
+    std::filesystem::path pathOf(int row) const
+    {
+        return folder_->pathOf(folder_->names()[static_cast<std::size_t>(row)]);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(kParameterCount) + 1;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return section == 0 ? QObject::tr("File") : caption(kTuningParameters[static_cast<std::size_t>(section - 1)]);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const int r = index.row();
+        const Row& row = rows_[static_cast<std::size_t>(r)];
+        if (index.column() == 0)
+            return nameData(r, role);
+        const auto& p = kTuningParameters[static_cast<std::size_t>(index.column() - 1)];
+        const std::int8_t value = row.values[p.index()];
+        if (const auto* error = errorOf(r)) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole:
+                return index.column() == 1 ? QString::fromStdString(error->reason()) : QString();
+            case Qt::ToolTipRole:
+                return QString::fromStdString(error->message());
+            case kSortRole:
+                return QVariant();  // last, whatever the order
+            default:
+                return {};
+            }
+        }
+        const bool differs = reference_ >= 0 && reference_ != r && !errorOf(reference_) &&
+                             rows_[static_cast<std::size_t>(reference_)].values[p.index()] != value;
+        switch (role) {
+        case Qt::DisplayRole:
+            return valueText(value);
+        case Qt::AccessibleTextRole:
+            return caption(p) + ": " + (value == kNoValue ? reasonOf(r, p) : valueText(value));
+        case Qt::TextAlignmentRole:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::FontRole:
+            if (value == kNoValue || r == reference_) {
+                // A code no table holds looks as it does in the main window: slanted, struck through.
+                QFont font;
+                font.setItalic(value == kNoValue);
+                font.setStrikeOut(value == kNoValue);
+                font.setBold(r == reference_);
+                return font;
+            }
+            return {};
+        case Qt::BackgroundRole:
+            return differs ? QVariant(differenceColour(QApplication::palette())) : QVariant();
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole: {
+            QString tip = value == kNoValue ? reasonOf(r, p) : QString();
+            if (differs)
+                tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+                       QObject::tr("%1 in %2")
+                           .arg(valueText(rows_[static_cast<std::size_t>(reference_)].values[p.index()]),
+                                nameOf(reference_));
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
+        case kSortRole:
+            return value == kNoValue ? QVariant() : QVariant(static_cast<int>(value));
+        default:
+            return {};
+        }
+    }
+
+private:
+    struct Row {
+        std::array<std::int8_t, kParameterCount> values;
+        int error = -1;  // index into errors_
+    };
+
+    QVariant nameData(int r, int role) const
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return nameOf(r);
+        case Qt::ToolTipRole:
+            return r == reference_ ? QObject::tr("%1: the reference row").arg(nameOf(r)) : nameOf(r);
+        case Qt::FontRole:
+            if (r == reference_) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            return {};
+        case kSortRole:
+            return r;  // the listing's order
+        default:
+            return {};
+        }
+    }
+    QString reasonOf(int r, const zelvaro::TuningParameter& p) const
+    {
+        const auto reading = zelvaro::decodeCodeBlock(blockOf(r), tables_);
+        QString reason = QString::fromStdString(zelvaro::describeMissing(p, reading.rows[p.index()]));
+        if (!reason.isEmpty())
+            reason[0] = reason[0].toUpper();
+        return reason;
+    }
+
+    std::shared_ptr<const zelvaro::GameFolder> folder_;
+    Tables tables_;
+    std::vector<Row> rows_;
+    std::vector<zelvaro::CodeBlock> blocks_;
+    std::vector<zelvaro::FileError> errors_;
+    std::vector<int> errorRows_;
+    int reference_ = -1;
+};
+
+// Numbers sort as numbers; a cell without a value comes last in either order.
+class CompareProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const QVariant l = left.data(kSortRole), r = right.data(kSortRole);
+        if (l.isValid() != r.isValid())
+            return sortOrder() == Qt::AscendingOrder ? l.isValid() : r.isValid();
+        if (!l.isValid() || l.toInt() == r.toInt())
+            return left.row() < right.row();  // ties keep the listing's order
+        return l.toInt() < r.toInt();
+    }
+};
+
+struct CompareWindow::Decoding {
+    std::filesystem::path folder;
+    std::mutex mutex;
+    std::shared_ptr<zelvaro::GameFolder> listing;  // set once listed
+    Tables tables;
+    std::vector<zelvaro::CodeBlockRead> read;  // read and not yet taken
+    bool listed = false;
+    bool done = false;
+    std::atomic<bool> stop{false};
+    std::optional<std::filesystem::path> reference;
+};
+
+CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      tables_(std::move(tables)),
+      messages_(messages),
+      model_(new CompareModel(this)),
+      proxy_(new CompareProxy(this)),
+      filter_(new QLineEdit(this)),
+      table_(new QTableView(this)),
+      progress_(new QProgressBar(this)),
+      stopButton_(new QPushButton(tr("Stop"), this)),
+      saveButton_(new QPushButton(tr("Save as CSV..."), this)),
+      status_(new QLabel(this)),
+      poll_(new QTimer(this))
+{
+    setObjectName("CompareWindow");
+    // Closing it leaves the program running: the main window ends it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(900, 520);
+
+    proxy_->setSourceModel(model_);
+    proxy_->setSortRole(kSortRole);
+    proxy_->setFilterKeyColumn(0);
+    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    table_->setObjectName("compareTable");
+    table_->setModel(proxy_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(0, Qt::AscendingOrder);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTabKeyNavigation(false);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_->setAccessibleName(tr("Settings of the game files"));
+    filter_->setObjectName("compareFilter");
+    filter_->setPlaceholderText(tr("Filter names"));
+    filter_->setClearButtonEnabled(true);
+    filter_->setAccessibleName(tr("Filter names"));
+    progress_->setObjectName("compareProgress");
+    progress_->setAccessibleName(tr("Decoding progress"));
+    status_->setObjectName("compareStatus");
+
+    auto* top = new QHBoxLayout;
+    auto* filterLabel = new QLabel(tr("&Names:"), this);
+    filterLabel->setBuddy(filter_);
+    top->addWidget(filterLabel);
+    top->addWidget(filter_, 1);
+    top->addWidget(saveButton_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(progress_);
+    bottom->addWidget(stopButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table_, 1);
+    layout->addLayout(bottom);
+    setTabOrder(filter_, table_);
+    setTabOrder(table_, saveButton_);
+    setTabOrder(saveButton_, stopButton_);
+
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        proxy_->setFilterFixedString(text);
+        updateSpans();
+        updateStatus();
+    });
+    // Double-click and Enter; not `activated`, which some styles give on a single click.
+    connect(table_, &QAbstractItemView::doubleClicked, this, [this] { openCurrent(); });
+    table_->installEventFilter(this);
+    connect(table_, &QWidget::customContextMenuRequested, this, &CompareWindow::showTableMenu);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
+    connect(stopButton_, &QPushButton::clicked, this, &CompareWindow::stop);
+    connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
+    poll_->setInterval(50);
+    connect(poll_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
+
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, &CompareWindow::copyRows);
+    table_->addAction(copy);
+}
+
+CompareWindow::~CompareWindow()
+{
+    stop();
+}
+
+void CompareWindow::compare(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& reference)
+{
+    stop();
+    if (worker_.joinable())
+        worker_.join();
+    setWindowTitle(tr("Compare: %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
+    table_->setAccessibleDescription(
+        tr("One row per game file of %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
+    model_->setFolder(nullptr, {});
+    decoding_ = std::make_shared<Decoding>();
+    decoding_->folder = folder;
+    decoding_->reference = reference;
+    progress_->setRange(0, 0);
+    progress_->show();
+    stopButton_->setEnabled(true);
+    status_->setText(tr("Listing the folder..."));
+    worker_ = std::jthread([d = decoding_, tables = tables_] {
+        std::shared_ptr<zelvaro::GameFolder> listing;
+        try {
+            listing = std::make_shared<zelvaro::GameFolder>(d->folder);
+        } catch (const std::exception&) {
+            // No room for the names: shown as a folder without files.
+        }
+        Tables loads;
+        for (const auto& p : kTuningParameters)
+            loads[p.index()] = zelvaro::loadSignatureTable(p, tables);
+        {
+            const std::lock_guard lock(d->mutex);
+            d->listing = listing;
+            d->tables = loads;
+            d->listed = true;
+        }
+        if (listing && !listing->error()) {
+            const bool open = !listing->openForReading();
+            zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = {}},
+                                        [&d](std::size_t, const zelvaro::CodeBlockRead& read) {
+                                            if (d->stop)
+                                                return false;
+                                            const std::lock_guard lock(d->mutex);
+                                            d->read.push_back(read);
+                                            return true;
+                                        });
+            if (open)
+                listing->closeForReading();
+        }
+        const std::lock_guard lock(d->mutex);
+        d->done = true;
+    });
+    poll_->start();
+}
+
+bool CompareWindow::isDecoding() const
+{
+    return poll_->isActive();
+}
+
+void CompareWindow::stop()
+{
+    if (decoding_)
+        decoding_->stop = true;
+}
+
+void CompareWindow::takeDecoded()
+{
+    const auto d = decoding_;
+    std::vector<zelvaro::CodeBlockRead> read;
+    bool done = false;
+    {
+        const std::lock_guard lock(d->mutex);
+        if (!d->listed)
+            return;
+        if (!model_->folder() && d->listing) {
+            model_->setFolder(d->listing, d->tables);
+            progress_->setRange(0, static_cast<int>(d->listing->names().size()));
+        }
+        read.swap(d->read);
+        done = d->done;
+    }
+    const bool wasEmpty = model_->rowCount() == 0;
+    model_->append(std::move(read));
+    progress_->setValue(model_->rowCount());
+    if (d->reference && model_->reference() < 0 && model_->folder()) {
+        if (const int row = model_->rowOf(d->reference->filename().native()); row >= 0)
+            model_->setReference(row);
+    }
+    if (wasEmpty && model_->rowCount() > 0 && !table_->currentIndex().isValid())
+        table_->setCurrentIndex(proxy_->index(0, 0));
+    updateSpans();
+    updateStatus();
+    if (done)
+        finish();
+}
+
+void CompareWindow::finish()
+{
+    poll_->stop();
+    progress_->hide();
+    stopButton_->setEnabled(false);
+    if (worker_.joinable())
+        worker_.join();
+    updateStatus();
+}
+
+void CompareWindow::updateStatus()
+{
+    const auto* folder = model_->folder();
+    if (!folder) {
+        if (decoding_ && decoding_->done)
+            status_->setText(tr("The folder could not be listed"));
+        return;
+    }
+    if (folder->error()) {
+        status_->setText(QString::fromStdString(folder->error()->message()));
+        return;
+    }
+    const auto total = folder->names().size();
+    QString text = isDecoding() && model_->decoded() < total
+                       ? tr("%1 of %2 files decoded").arg(model_->decoded()).arg(total)
+                       : tr("%n file(s)", nullptr, static_cast<int>(total));
+    if (decoding_->stop && model_->decoded() < total)
+        text = tr("Stopped: %1 of %2 files decoded").arg(model_->decoded()).arg(total);
+    if (proxy_->rowCount() != model_->rowCount())
+        text += tr(", %1 shown").arg(proxy_->rowCount());
+    status_->setText(text);
+}
+
+void CompareWindow::updateSpans()
+{
+    // An unreadable file's reason runs across its setting cells.
+    table_->clearSpans();
+    for (const int row : model_->errorRows())
+        if (const QModelIndex shown = proxy_->mapFromSource(model_->index(row, 0)); shown.isValid())
+            table_->setSpan(shown.row(), 1, 1, static_cast<int>(kParameterCount));
+}
+
+void CompareWindow::openCurrent()
+{
+    const QModelIndex current = table_->currentIndex();
+    if (current.isValid())
+        emit openRequested(model_->pathOf(proxy_->mapToSource(current).row()));
+}
+
+void CompareWindow::setReference(const std::filesystem::path& file)
+{
+    model_->setReference(model_->rowOf(file.filename().native()));
+}
+
+void CompareWindow::showTableMenu(const QPoint& at)
+{
+    const QModelIndex index = table_->indexAt(at);
+    QMenu menu(this);
+    QAction* reference = menu.addAction(tr("Compare with this row"));
+    reference->setEnabled(index.isValid());
+    QAction* copy = menu.addAction(tr("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* open = menu.addAction(tr("Open in the main window"));
+    open->setEnabled(index.isValid());
+    QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
+    if (chosen == reference)
+        model_->setReference(proxy_->mapToSource(index).row());
+    else if (chosen == copy)
+        copyRows();
+    else if (chosen == open)
+        emit openRequested(model_->pathOf(proxy_->mapToSource(index).row()));
+}
+
+QString CompareWindow::selectedRowsText() const
+{
+    // What a spreadsheet pastes as columns: a tab between cells, no tab or
+    // line break inside one, no text taken for a formula.
+    const auto cell = [](const QString& text) {
+        QString plain = text;
+        plain.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
+        return QString::fromStdString(zelvaro::batch::spreadsheetText(plain.toStdString()));
+    };
+    QStringList header{tr("File")};
+    for (const auto& p : kTuningParameters)
+        header << cell(caption(p));
+    QStringList lines{header.join('\t')};
+    const QItemSelectionModel* selection = table_->selectionModel();
+    for (int r = 0; r < proxy_->rowCount(); ++r) {
+        if (!selection->isRowSelected(r, {}))
+            continue;
+        const int row = proxy_->mapToSource(proxy_->index(r, 0)).row();
+        QStringList cells{cell(model_->nameOf(row))};
+        if (const auto* error = model_->errorOf(row)) {
+            cells << cell(QString::fromStdString(error->reason()));
+        } else {
+            for (int c = 1; c <= static_cast<int>(kParameterCount); ++c) {
+                const QVariant value = model_->index(row, c).data(kSortRole);
+                cells << (value.isValid() ? QString::number(value.toInt()) : QString());
+            }
+        }
+        lines << cells.join('\t');
+    }
+    return lines.join('\n') + '\n';
+}
+
+void CompareWindow::copyRows()
+{
+    QApplication::clipboard()->setText(selectedRowsText());
+}
+
+bool CompareWindow::saveCsv(const std::filesystem::path& file)
+{
+    const auto* folder = model_->folder();
+    if (!folder) {
+        messages_.warn(this, windowTitle(), tr("There is nothing to save yet: the folder is still being listed."));
+        return false;
+    }
+    // Files the decoding did not reach (it was stopped) are read now.
+    std::ostringstream out;
+    const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
+    printer->header(out);
+    std::string text;
+    for (std::size_t i = 0; i < folder->names().size(); ++i) {
+        folder->textOf(i, text);
+        zelvaro::CodeBlockRead read;
+        if (i < model_->decoded()) {
+            if (const auto* error = model_->errorOf(static_cast<int>(i)))
+                read.error = *error;
+            else
+                read.block = model_->blockOf(static_cast<int>(i));
+        } else {
+            read = folder->readListed(i);
+        }
+        if (read.error)
+            printer->fileFailed(out, text, *read.error);
+        else
+            printer->fileRead(out, text, zelvaro::decodeCodeBlock(read.block, model_->tables()));
+    }
+    const std::string bytes = std::move(out).str();
+    const auto outcome =
+        zelvaro::replaceFile(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (outcome.error) {
+        messages_.warn(
+            this, windowTitle(),
+            tr("Cannot write %1:\n%2.")
+                .arg(QDir::toNativeSeparators(fromFsPath(file)), QString::fromStdString(outcome.error->reason())));
+        return false;
+    }
+    return true;
+}
+
+void CompareWindow::chooseCsvFile()
+{
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save as CSV"), QString(), tr("CSV files (*.csv)"));
+    if (!name.isEmpty())
+        saveCsv(toFsPath(name));
+}
+
+bool CompareWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            openCurrent();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CompareWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

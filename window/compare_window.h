@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "decoder/table_folders.h"
+
+class CompareModel;
+class CompareProxy;
+class MessageSink;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+// Every game file of a folder side by side: a row per file in the file
+// list's order, a column per setting. Decoding runs on the readers behind
+// `zelvaro-cli decode --jobs`, off the window's thread, rows filling in as
+// they come. Sorting by any column, a filter for names, a reference row
+// whose differing cells are marked; Enter or a double-click opens a file in
+// the main window, Ctrl+C copies rows as tab-separated text, "Save as CSV..."
+// writes what `zelvaro-cli decode --format csv FOLDER` prints.
+class CompareWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    CompareWindow(zelvaro::TableFolders tables, MessageSink& messages, QWidget* parent = nullptr);
+    ~CompareWindow() override;
+
+    // Lists and decodes `folder` afresh; `reference` (a file of it, such as
+    // the main window's extracted one) becomes the reference row.
+    void compare(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& reference = {});
+    // Decoding still runs.
+    bool isDecoding() const;
+    // Stops the decoding; the rows read so far stay.
+    void stop();
+    // The shown rows (sorted, filtered) that are selected, as tab-separated
+    // text with a header row, as Ctrl+C copies them.
+    QString selectedRowsText() const;
+    // Every file of the folder in listing order, as `zelvaro-cli decode
+    // --format csv FOLDER` prints it, written whole or not at all; false
+    // (and a message) when it could not be.
+    bool saveCsv(const std::filesystem::path& file);
+    // Makes the row of `file` the reference.
+    void setReference(const std::filesystem::path& file);
+
+signals:
+    // The player asked to open `file` in the main window.
+    void openRequested(const std::filesystem::path& file);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeDecoded();
+    void finish();
+    void openCurrent();
+    void copyRows();
+    void chooseCsvFile();
+    void showTableMenu(const QPoint& at);
+    void updateStatus();
+    void updateSpans();
+
+    zelvaro::TableFolders tables_;
+    MessageSink& messages_;
+    CompareModel* model_;
+    CompareProxy* proxy_;
+    QLineEdit* filter_;
+    QTableView* table_;
+    QProgressBar* progress_;
+    QPushButton* stopButton_;
+    QPushButton* saveButton_;
+    QLabel* status_;
+    QTimer* poll_;
+
+    struct Decoding;
+    std::shared_ptr<Decoding> decoding_;
+    std::jthread worker_;
+};
