@@ -327,6 +327,13 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Wide enough for the caption and the widest value; measured once, not
+    // per row, which for a folder of 200,000 files would take seconds.
+    const QFontMetrics header(table_->horizontalHeader()->font());
+    const int valueWidth = table_->fontMetrics().horizontalAdvance(QStringLiteral("-100 %"));
+    for (const auto& p : kTuningParameters)
+        table_->horizontalHeader()->resizeSection(static_cast<int>(p.order),
+                                                  std::max(header.horizontalAdvance(caption(p)), valueWidth) + 28);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->setAccessibleName(tr("Settings of the game files"));
     filter_->setObjectName("compareFilter");

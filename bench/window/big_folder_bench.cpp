@@ -5,20 +5,24 @@
 // folder, and how each cost grows from 1,000 to 200,000 files.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "batch/parallel_reader.h"
 #include "demo/demo_data.h"
 #include "interleave.h"
 #include "support/temp_dir.h"
+#include "window/compare_window.h"
 #include "window/file_list.h"
 #include "window/folder_list.h"
 #include "window/form1.h"
@@ -91,6 +95,7 @@ struct Folders {
     zelvaro::testing::TempDir root;
     std::map<int, fs::path> bySize;
     fs::path tables;
+    fs::path games;       // 200,000 game files that hold settings
     fs::path subfolders;  // 50,000 folders
     static constexpr int kSubfolders = 50000;
 
@@ -108,7 +113,31 @@ struct Folders {
             bySize[n] = folder;
         }
         tables = root / "tables";
-        zelvaro::demo::writeTables(tables, zelvaro::demo::makeTables(1));
+        const auto set = zelvaro::demo::makeTables(1);
+        zelvaro::demo::writeTables(tables, set);
+        // The code block alone, at its place: the rest of each file is a hole.
+        games = root / "games";
+        fs::create_directory(games);
+        std::vector<zelvaro::demo::Bytes> blocks;
+        for (int v = 0; v < 16; ++v) {
+            const auto value = static_cast<zelvaro::SettingValue>(-100 + 20 * (v % 11));
+            const auto file = zelvaro::demo::makeGameFile(
+                set, zelvaro::demo::rowSettings(value, -value, value, 0, value, -value, value),
+                static_cast<std::uint32_t>(v));
+            blocks.emplace_back(file.begin() + zelvaro::kCodeBlockOffset,
+                                file.begin() + zelvaro::kCodeBlockOffset + zelvaro::kCodeBlockSize);
+        }
+        for (int i = 0; i < 200000; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Monza qualifying lap %06d.rp3", i);
+            const int fd = ::open((games / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                continue;
+            const auto& block = blocks[static_cast<std::size_t>(i) % blocks.size()];
+            if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(zelvaro::kCodeBlockOffset)) < 0)
+                std::perror("pwrite");
+            ::close(fd);
+        }
         subfolders = root / "folders";
         fs::create_directory(subfolders);
         for (int i = 0; i < kSubfolders; ++i)
@@ -152,6 +181,47 @@ double longestStall(const fs::path& start, const fs::path& folder)
         return 0;
     QTest::qWait(20);
     return static_cast<double>(longest) * 1e-9;
+}
+
+struct CompareRun {
+    double seconds = 0;  // compare() until every row is in
+    double stall = 0;    // the longest gap between ticks of a 1 ms timer meanwhile
+    double sort = 0;     // sorting every row by a setting
+};
+
+// In this process: the compare window on `folder`.
+CompareRun compareRun(const fs::path& folder)
+{
+    NoMessages messages;
+    CompareWindow window(fs::path(std::getenv("ZELVARO_BENCH_TABLES")), messages);
+    window.show();
+    CompareRun run;
+    if (!QTest::qWaitForWindowExposed(&window))
+        return run;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    window.compare(folder);
+    if (!QTest::qWaitFor([&] { return !window.isDecoding(); }, 120000))
+        return run;
+    run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    QTest::qWait(20);
+    run.stall = static_cast<double>(longest) * 1e-9;
+    auto* table = window.findChild<QTableView*>("compareTable");
+    QElapsedTimer sorting;
+    sorting.start();
+    table->sortByColumn(1, Qt::AscendingOrder);
+    run.sort = static_cast<double>(sorting.nsecsElapsed()) * 1e-9;
+    return run;
 }
 
 }  // namespace
@@ -200,6 +270,18 @@ int main(int argc, char** argv)
         folderStalls.push_back(longestStall(folders.bySize.at(1), folders.subfolders));
     }
 
+    std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs;
+    const std::string readers = std::to_string(zelvaro::batch::defaultReaders());
+    for (int round = 0; round < kRounds; ++round) {
+        const CompareRun run = compareRun(folders.games);
+        compareTimes.push_back(run.seconds);
+        compareStalls.push_back(run.stall);
+        sortTimes.push_back(run.sort);
+        cliJobs.push_back(zelvaro::bench::spawn({ZELVARO_CLI_PATH, "decode", "--jobs", readers, "--format", "csv",
+                                                 "--tables", folders.tables.string(), folders.games.string()})
+                              .seconds);
+    }
+
     std::printf("figures (medians of %d interleaved rounds):\n", kRounds);
     const auto line = [](const char* name, double ratio, const char* aim, const std::string& detail) {
         std::printf("%-64s %7.3f  (aim %s; %s)\n", name, ratio, aim, detail.c_str());
@@ -223,6 +305,16 @@ int main(int argc, char** argv)
     std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                   *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
     line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
+
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s readers", median(compareTimes) * 1e3,
+                  median(cliJobs) * 1e3, readers.c_str());
+    line("compare window, 200,000 game files / zelvaro-cli decode --jobs N", median(compareTimes) / median(cliJobs),
+         "<= 1.3", detail);
+    std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
+                  *std::max_element(compareStalls.begin(), compareStalls.end()) * 1e3);
+    line("longest event-loop stall while it decodes (ms)", median(compareStalls) * 1e3, "<= 100", detail);
+    std::snprintf(detail, sizeof detail, "ms, by the engine column");
+    line("sorting its 200,000 rows by a setting (ms)", median(sortTimes) * 1e3, "-", detail);
 
     std::printf("\nhow cost grows (per file: beyond the one-file run, divided by the files):\n");
     std::printf("%8s | %10s %8s %10s %8s | %9s %10s %8s %10s %8s\n", "files", "decode ms", "us/file", "decode MB",

@@ -1,6 +1,7 @@
 // Writes a picture of the window after Extract on a chosen game file, for the README.
-// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark]
-//   focus: with the keyboard focus on the third slider; dark: on a dark palette.
+// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare]
+//   focus: with the keyboard focus on the third slider; dark: on a dark palette;
+//   compare: the compare window of the folder, GAME_NAME its reference row.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "window/compare_window.h"
 #include "window/file_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
@@ -37,8 +39,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
-    if ((argc != 5 && argc != 6) || (argc == 6 && mode != "focus" && mode != "dark")) {
-        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark]\n", argv[0]);
+    if ((argc != 5 && argc != 6) || (argc == 6 && mode != "focus" && mode != "dark" && mode != "compare")) {
+        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare]\n",
+                     argv[0]);
         return 2;
     }
     if (mode == "dark") {
@@ -71,8 +74,16 @@ int main(int argc, char** argv)
         10000);
     if (mode == "focus")
         form.row(3).slider()->setFocus();
+    QWidget* shot = &form;
+    if (mode == "compare") {
+        form.compareFolder();
+        shot = form.compareWindow();
+        if (!QTest::qWaitFor([&] { return !form.compareWindow()->isDecoding(); }, 20000) ||
+            !QTest::qWaitForWindowActive(shot, 2000))
+            std::fprintf(stderr, "the compare window is not ready\n");
+    }
     QTest::qWait(50);
-    if (!settled || !form.grab().save(QString::fromLocal8Bit(argv[4]))) {
+    if (!settled || !shot->grab().save(QString::fromLocal8Bit(argv[4]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[4]);
         return 1;
     }

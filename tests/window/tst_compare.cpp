@@ -130,9 +130,13 @@ private slots:
 
     void ctrlCCopiesTheSelectedRowsAsTabSeparatedText()
     {
+#ifdef _WIN32
+        const char* odd = "=SUM(A1) lap.rp3";  // Windows names hold no tab
+#else
+        const char* odd = "=SUM(A1)\tlap.rp3";
+#endif
         zelvaro::demo::writeFile(
-            f->games / "=SUM(A1)\tlap.rp3",
-            zelvaro::demo::makeGameFile(f->set, zelvaro::demo::rowSettings(2, 4, 6, 8, 10, 12, 20), 9));
+            f->games / odd, zelvaro::demo::makeGameFile(f->set, zelvaro::demo::rowSettings(2, 4, 6, 8, 10, 12, 20), 9));
         auto* table = open();
         table->sortByColumn(1, Qt::DescendingOrder);  // engine: the copy keeps the order shown
         table->selectionModel()->clearSelection();
