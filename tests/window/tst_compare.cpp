@@ -1,4 +1,5 @@
 // The compare window: a folder's game files side by side, as the command line reads them.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -196,6 +197,21 @@ private slots:
         const auto bytes = zelvaro::testing::readBytes(target);
         QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
         QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    void screenReadersHearTheTableHeadersAndCells()
+    {
+        auto* table = open();
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+        QCOMPARE(view->role(), QAccessible::Table);
+        QCOMPARE(view->text(QAccessible::Name), QString("Settings of the game files"));
+        QAccessibleTableInterface* cells = view->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->columnDescription(1), QString("Engine tuning"));
+        QCOMPARE(cells->cellAt(2, 0)->text(QAccessible::Name), QString("Monza qualifying.rp3"));
+        QCOMPARE(cells->cellAt(2, 1)->text(QAccessible::Name), QString("Engine tuning: -38 %"));
+        // A cell without a value says why rather than "-".
+        QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Name), QString("Brake balance: Not found in brakes.sig"));
     }
 
     // Escape closes it; the program goes on, though the main window is a
