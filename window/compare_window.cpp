@@ -599,6 +599,12 @@ bool CompareWindow::saveCsv(const std::filesystem::path& file)
         messages_.warn(this, windowTitle(), tr("There is nothing to save yet: the folder is still being listed."));
         return false;
     }
+    if (isDecoding()) {
+        // The rows still to come are read here; the worker lets go of the folder first.
+        stop();
+        worker_.join();
+        takeDecoded();
+    }
     // Files the decoding did not reach (it was stopped) are read now.
     std::ostringstream out;
     const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
