@@ -405,7 +405,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
-    worker_ = std::jthread([d = decoding_, tables = tables_] {
+    worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_] {
         std::shared_ptr<zelvaro::GameFolder> listing;
         try {
             listing = std::make_shared<zelvaro::GameFolder>(d->folder);
@@ -423,7 +423,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
         }
         if (listing && !listing->error()) {
             const bool open = !listing->openForReading();
-            zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = {}},
+            zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = hook},
                                         [&d](std::size_t, const zelvaro::CodeBlockRead& read) {
                                             if (d->stop)
                                                 return false;

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -49,6 +50,9 @@ public:
     bool saveCsv(const std::filesystem::path& file);
     // Makes the row of `file` the reference.
     void setReference(const std::filesystem::path& file);
+    // Runs on reader `job` before it reads block `block` of the next
+    // comparison (tests hold a reader back with it).
+    void setBeforeBlock(std::function<void(unsigned job, std::size_t block)> hook) { beforeBlock_ = std::move(hook); }
 
 signals:
     // The player asked to open `file` in the main window.
@@ -81,6 +85,7 @@ private:
     QTimer* poll_;
 
     struct Decoding;
+    std::function<void(unsigned, std::size_t)> beforeBlock_;
     std::shared_ptr<Decoding> decoding_;
     std::jthread worker_;
 };

@@ -4,14 +4,17 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 #include <sstream>
 
+#include "batch/parallel_reader.h"
 #include "support/run_program.h"
 #include "window/compare_window.h"
 #include "window/file_list.h"
@@ -197,6 +200,42 @@ private slots:
         const auto bytes = zelvaro::testing::readBytes(target);
         QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
         QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    // Stop keeps the rows read so far; Save as CSV still writes every file.
+    void stopKeepsWhatWasReadAndSavingReadsTheRest()
+    {
+        if (zelvaro::batch::defaultReaders() < 2)
+            QSKIP("one reader reads in place, with no block to hold back");
+        const auto game = zelvaro::testing::readBytes(f->games / "Monza qualifying.rp3");
+        for (int i = 0; i < 200; ++i)
+            zelvaro::demo::writeFile(f->games / ("lap " + std::to_string(1000 + i) + ".rp3"), game);
+        f->form->compareFolder();
+        compare_ = f->form->compareWindow();
+        compare_->stop();
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        std::counting_semaphore<64> gate(0);
+        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
+            if (block > 0)
+                gate.acquire();  // the first 64 files come, the rest wait
+        });
+        compare_->compare(f->games.path());
+        auto* table = compare_->findChild<QTableView*>("compareTable");
+        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        compare_->stop();
+        gate.release(64);
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QCOMPARE(table->model()->rowCount(), 64);
+        QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("Stopped: 64 of 207 files decoded"));
+
+        const auto target = f->tools / "setups.csv";
+        QVERIFY(compare_->saveCsv(target));
+        const auto run = zelvaro::testing::runProgram(
+            zelvaro::testing::cliProgram(),
+            {"decode", "--format", "csv", "--tables", f->tables.path().string(), f->games.path().string()});
+        const auto bytes = zelvaro::testing::readBytes(target);
+        QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
+        compare_->setBeforeBlock({});
     }
 
     void screenReadersHearTheTableHeadersAndCells()
