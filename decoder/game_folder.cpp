@@ -39,6 +39,20 @@ bool gameNameLess(NameView x, NameView y)
                                         [](Char c, Char d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
 }
 
+int findName(const NameList& names, NameView name, std::size_t count)
+{
+    std::size_t low = 0;
+    std::size_t high = std::min(count, names.size());
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (gameNameLess(names[middle], name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < std::min(count, names.size()) && names[low] == name ? static_cast<int>(low) : -1;
+}
+
 GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 {
     // The text of "folder/x" less the "x": joins exactly as joinInFolder does.

@@ -90,4 +90,8 @@ bool isGameName(NameView name);
 // The order of listGameFolder() on bare names.
 bool gameNameLess(NameView a, NameView b);
 
+// The index of `name` among the first `count` of `names` (a listing, in
+// gameNameLess order), or -1.
+int findName(const NameList& names, NameView name, std::size_t count);
+
 }  // namespace zelvaro

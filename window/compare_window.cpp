@@ -126,16 +126,10 @@ public:
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
-    // The row of the file called `name`, or -1.
+    // The row of the file called `name` among the rows in so far, or -1.
     int rowOf(zelvaro::NameView name) const
     {
-        if (!folder_)
-            return -1;
-        const auto& names = folder_->names();
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (names[i] == name)
-                return static_cast<int>(i);
-        return -1;
+        return folder_ ? zelvaro::findName(folder_->names(), name, rows_.size()) : -1;
     }
     QString nameOf(int row) const { return nameText(folder_->names()[static_cast<std::size_t>(row)]); }
     std::filesystem::path pathOf(int row) const

@@ -48,22 +48,10 @@ public:
             return {};
         }
     }
-    // The row of `name`, or -1: the names are in gameNameLess order.
+    // The row of `name`, or -1.
     int rowOf(zelvaro::NameView name) const
     {
-        if (!folder_)
-            return -1;
-        const auto& names = folder_->names();
-        std::size_t low = 0;
-        std::size_t high = names.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (zelvaro::gameNameLess(names[middle], name))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low < names.size() && names[low] == name ? static_cast<int>(low) : -1;
+        return folder_ ? zelvaro::findName(folder_->names(), name, folder_->names().size()) : -1;
     }
 
 private:

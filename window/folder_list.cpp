@@ -74,19 +74,11 @@ public:
                    ? std::filesystem::path::string_type(subfolders_[i - chain_.size()])
                    : std::filesystem::path::string_type();
     }
-    // The row of the subfolder `name`, or -1: the names are in gameNameLess order.
+    // The row of the subfolder `name`, or -1.
     int rowOfSubfolder(zelvaro::NameView name) const
     {
-        std::size_t low = 0;
-        std::size_t high = subfolders_.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (zelvaro::gameNameLess(subfolders_[middle], name))
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low < subfolders_.size() && subfolders_[low] == name ? static_cast<int>(chain_.size() + low) : -1;
+        const int i = zelvaro::findName(subfolders_, name, subfolders_.size());
+        return i < 0 ? -1 : static_cast<int>(chain_.size()) + i;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override

@@ -151,6 +151,31 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The longest gap between the ticks of a 1 ms timer since it was made: how
+// long the event loop was kept from running.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        ticks_.setInterval(1);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        ticks_.start();
+    }
+    double longest() const { return static_cast<double>(longest_) * 1e-9; }
+    double elapsed() const { return static_cast<double>(clock_.nsecsElapsed()) * 1e-9; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer ticks_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
 // In this process: the longest gap between the ticks of a 1 ms timer while
 // Dir1 opens `folder` and File1 lists it.
 double longestStall(const fs::path& start, const fs::path& folder)
@@ -163,24 +188,13 @@ double longestStall(const fs::path& start, const fs::path& folder)
         return 0;
     auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    ticks.start();
+    StallMeter stalls;
     QTimer::singleShot(20, [&] { dirs->setPath(folder); });
     QTest::qWait(40);
     if (!QTest::qWaitFor([&] { return !files->isListing(); }, 30000))
         return 0;
     QTest::qWait(20);
-    return static_cast<double>(longest) * 1e-9;
+    return stalls.longest();
 }
 
 struct CompareRun {
@@ -198,24 +212,13 @@ CompareRun compareRun(const fs::path& folder)
     CompareRun run;
     if (!QTest::qWaitForWindowExposed(&window))
         return run;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    ticks.start();
+    StallMeter stalls;
     window.compare(folder);
     if (!QTest::qWaitFor([&] { return !window.isDecoding(); }, 120000))
         return run;
-    run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    run.seconds = stalls.elapsed();
     QTest::qWait(20);
-    run.stall = static_cast<double>(longest) * 1e-9;
+    run.stall = stalls.longest();
     auto* table = window.findChild<QTableView*>("compareTable");
     QElapsedTimer sorting;
     sorting.start();

@@ -192,13 +192,8 @@ private slots:
         std::filesystem::create_directory(f->games / "Folder.rp3");  // not listed, as the command line lists
         zelvaro::testing::writeText(f->games / "short.rp3", "x");
         open();
-        const auto target = f->tools / "setups.csv";
-        QVERIFY(compare_->saveCsv(target));
-        const auto run = zelvaro::testing::runProgram(
-            zelvaro::testing::cliProgram(),
-            {"decode", "--format", "csv", "--tables", f->tables.path().string(), f->games.path().string()});
-        const auto bytes = zelvaro::testing::readBytes(target);
-        QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
+        const auto [saved, printed] = savedAndPrinted();
+        QCOMPARE(saved, printed);
         QVERIFY(f->messages.messages.isEmpty());
     }
 
@@ -228,13 +223,8 @@ private slots:
         QCOMPARE(table->model()->rowCount(), 64);
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("Stopped: 64 of 207 files decoded"));
 
-        const auto target = f->tools / "setups.csv";
-        QVERIFY(compare_->saveCsv(target));
-        const auto run = zelvaro::testing::runProgram(
-            zelvaro::testing::cliProgram(),
-            {"decode", "--format", "csv", "--tables", f->tables.path().string(), f->games.path().string()});
-        const auto bytes = zelvaro::testing::readBytes(target);
-        QCOMPARE(std::string(bytes.begin(), bytes.end()), run.out);
+        const auto [saved, printed] = savedAndPrinted();
+        QCOMPARE(saved, printed);
         compare_->setBeforeBlock({});
     }
 
@@ -272,6 +262,22 @@ private slots:
     }
 
 private:
+    // What Save as CSV wrote (nothing when it failed), and what `zelvaro-cli
+    // decode --format csv FOLDER` prints.
+    std::pair<std::string, std::string> savedAndPrinted()
+    {
+        const auto target = f->tools / "setups.csv";
+        std::string saved;
+        if (compare_->saveCsv(target)) {
+            const auto bytes = zelvaro::testing::readBytes(target);
+            saved.assign(bytes.begin(), bytes.end());
+        }
+        const auto run = zelvaro::testing::runProgram(
+            zelvaro::testing::cliProgram(),
+            {"decode", "--format", "csv", "--tables", f->tables.path().string(), f->games.path().string()});
+        return {saved, run.out};
+    }
+
     QTableView* open()
     {
         f->form->compareFolder();
