@@ -24,7 +24,12 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
 {
     settle_->setSingleShot(true);
     settle_->setInterval(300);
-    connect(watcher_, &FolderWatch::changed, settle_, qOverload<>(&QTimer::start));
+    // Not restarted by later changes: a folder the game writes into all the
+    // time is still listed again 300 ms after its first change.
+    connect(watcher_, &FolderWatch::changed, settle_, [this] {
+        if (!settle_->isActive())
+            settle_->start();
+    });
     connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
     drives_->setObjectName(form_layout::kDrivesName);
     folders_->setObjectName(form_layout::kFoldersName);

@@ -1,6 +1,7 @@
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
+#include <filesystem>
 #include <mutex>
 #include <semaphore>
 #include <sys/inotify.h>
@@ -16,8 +17,9 @@ namespace {
 struct Watches {
     std::mutex mutex;
     int fd = -1;
-    unsigned wanted = 0;  // counts every watch() and stop()
-    int watch = -1;       // the watch in force
+    unsigned wanted = 0;           // counts every watch() and stop()
+    int watch = -1;                // the watch in force
+    std::filesystem::path folder;  // what it watches; empty when none is wanted
 
     ~Watches()
     {
@@ -25,6 +27,45 @@ struct Watches {
             ::close(fd);
     }
 };
+
+// What a folder's listing is made of; a write to a file or a change of its
+// attributes is not (the game may append to a file all the time).
+constexpr std::uint32_t kListingEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// Takes the queued events; true when one of them changed the watched
+// folder's listing. Events of a watch let go of (IN_IGNORED among them,
+// which removing a watch delivers) are not about the folder shown.
+bool takeEvents(Watches& w)
+{
+    bool changed = false;
+    alignas(inotify_event) char events[4096];
+    ssize_t length;
+    while ((length = ::read(w.fd, events, sizeof events)) > 0) {
+        const std::lock_guard lock(w.mutex);
+        for (const char* at = events; at < events + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                changed = true;  // events were lost: anything may have changed
+                continue;
+            }
+            if (event->wd != w.watch || w.watch < 0)
+                continue;
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+                // The watch follows the folder, not its name: whatever stands
+                // at the name next is watched afresh.
+                if (!(event->mask & IN_IGNORED))
+                    ::inotify_rm_watch(w.fd, w.watch);
+                w.watch = -1;
+                changed = true;
+                continue;
+            }
+            changed = changed || (event->mask & kListingEvents) != 0;
+        }
+    }
+    return changed;
+}
 
 }  // namespace
 
@@ -52,10 +93,9 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent), impl_(std::make_uni
         emit changed();
     });
     impl_->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(impl_->notifier, &QSocketNotifier::activated, this, [fd, this] {
-        alignas(inotify_event) char events[4096];
-        while (::read(fd, events, sizeof events) > 0) {}
-        emit changed();
+    connect(impl_->notifier, &QSocketNotifier::activated, this, [this] {
+        if (takeEvents(*impl_->watches))
+            emit changed();
     });
 }
 
@@ -72,22 +112,33 @@ void FolderWatch::stop()
     if (w.watch >= 0)
         ::inotify_rm_watch(w.fd, w.watch);
     w.watch = -1;
+    w.folder.clear();
 }
 
 void FolderWatch::watch(const std::filesystem::path& folder)
 {
+    {
+        // The folder shown listed again: its watch stands (a new one would
+        // cost a walk of the folder's entries in the kernel).
+        Watches& w = *impl_->watches;
+        const std::lock_guard lock(w.mutex);
+        if (w.fd >= 0 && w.folder == folder && (w.watch >= 0 || impl_->late->isActive()))
+            return;
+    }
     stop();
     if (impl_->watches->fd < 0)
         return;
+    {
+        const std::lock_guard lock(impl_->watches->mutex);
+        impl_->watches->folder = folder;
+    }
     impl_->late->stop();
     auto added = impl_->added = std::make_shared<std::binary_semaphore>(0);
     // Adding a watch walks the folder's cached entries in the kernel: for a
     // folder of 200,000 files, tens of milliseconds. Done off the window's thread.
     const unsigned wanted = impl_->watches->wanted;
     QThreadPool::globalInstance()->start([watches = impl_->watches, folder, wanted, added] {
-        const int watch = ::inotify_add_watch(watches->fd, folder.c_str(),
-                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
-                                                  IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        const int watch = ::inotify_add_watch(watches->fd, folder.c_str(), kListingEvents | IN_ONLYDIR);
         {
             const std::lock_guard lock(watches->mutex);
             if (watch >= 0 && watches->wanted == wanted)

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <semaphore>
@@ -400,6 +401,49 @@ private slots:
         zelvaro::demo::writeFile(odd / "new.rp3", game);
         QTRY_COMPARE_WITH_TIMEOUT(files->count(), 1, 3000);
 #endif
+    }
+
+    // Only a change of the listing lists the folder again: a window at rest
+    // after moving between folders, or beside a file written all the time,
+    // lists nothing; a new save in a folder busy with other names still
+    // shows within about a second.
+    void theWatchListsOnlyChangesOfTheListing()
+    {
+        zelvaro::testing::TempDir d;
+        std::filesystem::create_directory(d / "other");
+        zelvaro::testing::writeText(d / "log.txt", "");
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
+        QVERIFY(browser.open(d / "other"));
+        QVERIFY(browser.open(d.path()));
+        QVERIFY(browser.open(d / "other"));
+        QVERIFY(browser.open(d.path()));
+        QSignalSpy listed(browser.files(), &FileList::listed);
+        QTest::qWait(1200);
+        QCOMPARE(listed.count(), 0);
+
+        QTimer writer;
+        int ticks = 0;
+        connect(&writer, &QTimer::timeout,
+                [&] { std::ofstream(d / "log.txt", std::ios::app) << "lap " << ++ticks << '\n'; });
+        writer.start(50);
+        QTest::qWait(1000);
+        QCOMPARE(listed.count(), 0);
+
+        // Names that come and go all the time, and a save among them.
+        writer.disconnect();
+        connect(&writer, &QTimer::timeout, [&] {
+            const auto scratch = d / ("scratch " + std::to_string(++ticks % 2));
+            if (std::filesystem::exists(scratch))
+                std::filesystem::remove(scratch);
+            else
+                zelvaro::testing::writeText(scratch, "");
+        });
+        QTest::qWait(300);
+        zelvaro::testing::writeText(d / "New save.rp3", "x");
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.files(), "New save.rp3") >= 0, 1000);
+        QVERIFY(messages.messages.isEmpty());
     }
 
     void eachVolumeRemembersItsCurrentFolder()
