@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ enum class EntryType {
     special,     // a FIFO, socket or device, which a read could block on
     unresolved,  // a link, or a type the listing does not give: ask follow()
 };
+
+// Runs before a folder is opened for listing; tests see on which thread a
+// folder is opened with it, and make one slow to answer.
+std::function<void(const std::filesystem::path&)>& beforeFolderOpen();
 
 // The entries of one folder, "." and ".." left out, read one by one.
 class FolderEntries {

@@ -29,6 +29,8 @@ struct FolderEntries::Handle {
 
 FolderEntries::FolderEntries(const std::filesystem::path& folder) : folder_(folder), handle_(std::make_unique<Handle>())
 {
+    if (const auto& hook = beforeFolderOpen())
+        hook(folder);
     handle_->dir = ::opendir(folder.c_str());
     if (!handle_->dir)
         error_ = lastError();

@@ -21,6 +21,8 @@ struct FolderEntries::Handle {
 
 FolderEntries::FolderEntries(const std::filesystem::path& folder) : folder_(folder), handle_(std::make_unique<Handle>())
 {
+    if (const auto& hook = beforeFolderOpen())
+        hook(folder);
     // Names only (no short names) and large batches: a folder of many files
     // costs one call per batch, and no entry is asked for its type.
     const std::wstring pattern = joinInFolder(folder, L"*").native();

@@ -8,6 +8,12 @@
 
 namespace zelvaro {
 
+std::function<void(const std::filesystem::path&)>& beforeFolderOpen()
+{
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
 namespace {
 
 using Char = std::filesystem::path::value_type;

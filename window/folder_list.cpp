@@ -192,24 +192,62 @@ bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
     bool showHidden = false;
     for (const auto& part : path.relative_path())
         showHidden = showHidden || (!part.empty() && part.native().front() == '.');
-    // Whether it opens is known at once; its subfolders may take longer.
-    if (const std::error_code unlisted = zelvaro::FolderEntries(path).error())
-        return cannot(unlisted);
-
+    // Whether it opens is known with its subfolders, off the window's thread:
+    // a folder that takes long to answer (a sleeping network share) is shown
+    // meanwhile, and left again if it cannot be opened.
     const bool again = path == nativePath_ && count() > 0;
+    starting_ = true;
+    const bool inTime = listing_.start(
+        [path, showHidden] {
+            return std::make_shared<zelvaro::SubfolderListing>(zelvaro::listSubfolders(path, showHidden));
+        },
+        [this, path, again](std::shared_ptr<zelvaro::SubfolderListing> listing) {
+            if (starting_)
+                arrived_ = std::move(listing);
+            else
+                answered(path, again, *listing);
+        });
+    starting_ = false;
+    if (inTime) {
+        const auto listing = std::exchange(arrived_, nullptr);
+        if (listing->error)
+            return cannot(listing->error);
+        show(path, again);
+        showSubfolders(*listing, again);
+    } else {
+        if (!again)
+            shownBefore_ = nativePath_;
+        show(path, again);
+    }
+    emit pathChanged();
+    return true;
+}
+
+void FolderList::show(const std::filesystem::path& path, bool again)
+{
     if (!again) {
         model_->show(chainOf(path), {});
         setCurrentRow(model_->chainLength() - 1);
     }
     nativePath_ = path;
     path_ = QDir::fromNativeSeparators(fromFsPath(path));
-    listing_.start(
-        [path, showHidden] {
-            return std::make_shared<zelvaro::SubfolderListing>(zelvaro::listSubfolders(path, showHidden));
-        },
-        [this, again](const std::shared_ptr<zelvaro::SubfolderListing>& listing) { showSubfolders(*listing, again); });
-    emit pathChanged();
-    return true;
+}
+
+void FolderList::answered(const std::filesystem::path& path, bool again, zelvaro::SubfolderListing& listing)
+{
+    if (!listing.error) {
+        showSubfolders(listing, again);
+        return;
+    }
+    if (again) {
+        // The folder shown has gone: up to its parent (and on up from there).
+        if (path.has_relative_path())
+            setPath(path.parent_path());
+        return;
+    }
+    emit cannotOpen(fromFsPath(path), QString::fromStdString(listing.error.message()));
+    if (!shownBefore_.empty() && shownBefore_ != path)
+        setPath(std::exchange(shownBefore_, {}));
 }
 
 void FolderList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)

@@ -25,7 +25,10 @@ public:
     QString path() const { return path_; }
     const std::filesystem::path& nativePath() const { return nativePath_; }
     // Shows `dir` and announces the change; false when it cannot be listed,
-    // and then nothing changes and `why` (where given) says why.
+    // and then nothing changes and `why` (where given) says why. A folder
+    // that does not answer within off_thread::wait() is shown at once; if it
+    // then cannot be listed, cannotOpen() says so and the folder shown before
+    // comes back.
     bool setPath(const std::filesystem::path& dir, std::error_code* why = nullptr);
     bool setPath(const QString& dir, std::error_code* why = nullptr);
 
@@ -39,7 +42,7 @@ public:
 
 signals:
     void pathChanged();
-    // A double-clicked folder could not be opened.
+    // A double-clicked folder, or one that answered late, could not be opened.
     void cannotOpen(const QString& path, const QString& reason);
 
 protected:
@@ -47,10 +50,16 @@ protected:
 
 private:
     void open(const std::filesystem::path& target);
+    void show(const std::filesystem::path& path, bool again);
     void showSubfolders(zelvaro::SubfolderListing& listing, bool again);
+    // The listing of `path` came after setPath() had returned.
+    void answered(const std::filesystem::path& path, bool again, zelvaro::SubfolderListing& listing);
 
     QString path_;
     std::filesystem::path nativePath_;
     FolderModel* model_;
     OffThread<std::shared_ptr<zelvaro::SubfolderListing>> listing_{this};
+    bool starting_ = false;  // inside listing_.start(): a listing that comes in time waits in arrived_
+    std::shared_ptr<zelvaro::SubfolderListing> arrived_;
+    std::filesystem::path shownBefore_;  // shown before a folder that has not answered yet
 };

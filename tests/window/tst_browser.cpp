@@ -7,11 +7,13 @@
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <semaphore>
 
+#include "support/gate.h"
 #include "window/drive_list.h"
 #include "window/file_browser.h"
 #include "window/file_list.h"
@@ -308,11 +310,12 @@ private slots:
             zelvaro::testing::writeText(d / name, "x");
         std::filesystem::create_directory(d / "left");
         zelvaro::testing::writeText(d / "left" / "never shown.rp3", "x");
-        std::counting_semaphore<8> gate(0);
-        off_thread::setBeforeWork([&gate] { gate.acquire(); });
+        zelvaro::testing::Gate gate;
+        off_thread::setBeforeWork([&gate] { gate.pass(); });
         const auto wait = off_thread::wait();
         off_thread::setWait(std::chrono::milliseconds(0));
-        const auto restore = qScopeGuard([wait] {
+        const auto restore = qScopeGuard([wait, &gate] {
+            gate.open();
             off_thread::setBeforeWork({});
             off_thread::setWait(wait);
         });
@@ -353,6 +356,63 @@ private slots:
         gate.release();
         QTRY_VERIFY(rowOf(&dirs, "left") >= 0);
         QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
+    }
+
+    // A folder that is slow to answer (a sleeping network share) is never
+    // opened on the window's thread: it shows as being listed, a folder left
+    // before it answers is never shown, and one that then cannot be opened is
+    // reported and the folder shown before comes back.
+    void aSlowFolderIsNeverOpenedOnTheWindowsThread()
+    {
+        zelvaro::testing::TempDir d;
+        for (const char* name : {"here", "slow", "doomed"})
+            std::filesystem::create_directory(d / name);
+        zelvaro::testing::writeText(d / "here" / "Here.rp3", "x");
+        zelvaro::testing::writeText(d / "slow" / "Slow.rp3", "x");
+        zelvaro::testing::Gate gate;
+        std::atomic<int> onWindowThread = 0;
+        zelvaro::beforeFolderOpen() = [&](const std::filesystem::path& folder) {
+            if (QThread::currentThread() == qApp->thread()) {
+                ++onWindowThread;  // a slow folder would stall the window here
+                return;
+            }
+            if (folder.filename() == "slow" || folder.filename() == "doomed")
+                gate.pass();
+            if (folder.filename() == "doomed")
+                std::filesystem::remove_all(folder);  // it answers, and is gone
+        };
+        const auto wait = off_thread::wait();
+        off_thread::setWait(std::chrono::milliseconds(0));
+        const auto restore = qScopeGuard([wait, &gate] {
+            gate.open();
+            zelvaro::beforeFolderOpen() = {};
+            off_thread::setWait(wait);
+        });
+
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
+        window.show();
+        QVERIFY(browser.open(d / "here"));
+        QTRY_COMPARE(rowTexts(browser.files()), QStringList{"Here.rp3"});
+
+        QVERIFY(browser.open(d / "slow"));
+        QCOMPARE(browser.folders()->path(), qpath(d / "slow"));
+        QVERIFY(browser.files()->isListing());
+        QVERIFY(browser.open(d / "here"));  // left before it answered
+        gate.release(2);                    // its subfolders and its files
+        QTest::qWait(100);
+        QCOMPARE(browser.folders()->path(), qpath(d / "here"));
+        QTRY_COMPARE(rowTexts(browser.files()), QStringList{"Here.rp3"});
+
+        QVERIFY(browser.open(d / "doomed"));
+        QCOMPARE(browser.folders()->path(), qpath(d / "doomed"));
+        gate.release(2);
+        QTRY_COMPARE(browser.folders()->path(), qpath(d / "here"));
+        QTRY_COMPARE(rowTexts(browser.files()), QStringList{"Here.rp3"});
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].text.contains("Cannot open the folder"), qPrintable(messages.messages[0].text));
+        QCOMPARE(onWindowThread.load(), 0);
     }
 
     // A save the game writes while the folder is shown appears, a deleted one

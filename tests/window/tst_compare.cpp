@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QTimer>
 #include <nlohmann/json.hpp>
-#include <semaphore>
 #include <sstream>
 
 #include "batch/parallel_reader.h"
+#include "support/gate.h"
 #include "support/run_program.h"
 #include "window/compare_window.h"
 #include "window/file_list.h"
@@ -209,16 +209,16 @@ private slots:
         compare_ = f->form->compareWindow();
         compare_->stop();
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
-        std::counting_semaphore<64> gate(0);
+        zelvaro::testing::Gate gate;
         compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
             if (block > 0)
-                gate.acquire();  // the first 64 files come, the rest wait
+                gate.pass();  // the first 64 files come, the rest wait
         });
         compare_->compare(f->games.path());
         auto* table = compare_->findChild<QTableView*>("compareTable");
         QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
         compare_->stop();
-        gate.release(64);
+        gate.open();
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
         QCOMPARE(table->model()->rowCount(), 64);
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("Stopped: 64 of 207 files decoded"));
