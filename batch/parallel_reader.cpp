@@ -18,9 +18,10 @@ unsigned defaultReaders()
 bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
                  const std::function<bool(std::size_t i, const CodeBlockRead& read)>& each)
 {
-    const std::size_t count = folder.names().size();
+    const std::size_t first = options.first, end = folder.names().size();
+    const std::size_t count = first < end ? end - first : 0;
     const auto oneReader = [&] {
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = first; i < end; ++i)
             if (!each(i, folder.readListed(i)))
                 return false;
         return true;
@@ -55,9 +56,9 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
             if (options.beforeBlock)
                 options.beforeBlock(j, b);
             std::vector<CodeBlockRead> reads;
-            const std::size_t first = b * kBlock, last = std::min(count, first + kBlock);
-            reads.reserve(last - first);
-            for (std::size_t i = first; i < last; ++i)
+            const std::size_t from = first + b * kBlock, to = std::min(end, from + kBlock);
+            reads.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i)
                 reads.push_back(folder.readListed(i));
             {
                 std::lock_guard lock(mutex);
@@ -86,7 +87,7 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
             slots[b % window] = {};
         }
         for (std::size_t i = 0; i < reads.size() && ok; ++i)
-            ok = each(b * kBlock + i, reads[i]);
+            ok = each(first + b * kBlock + i, reads[i]);
         {
             std::lock_guard lock(mutex);
             ++handed;

@@ -18,6 +18,8 @@ unsigned defaultReaders();
 
 struct ParallelReadOptions {
     unsigned jobs = 1;
+    // The first file read: those before it are passed over (a read taken up again).
+    std::size_t first = 0;
     // Runs on reader `job` before it reads block `block` (of 64 files); tests hold a reader back with it.
     std::function<void(unsigned job, std::size_t block)> beforeBlock;
 };

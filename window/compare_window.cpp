@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <sstream>
@@ -64,6 +65,16 @@ QColor differenceColour(const QPalette& palette)
 }
 
 }  // namespace
+
+// The rows read so far, for Save as CSV: the codes of each, and the reasons
+// of the files that could not be read (errors[k] is that of row errorRows[k]).
+struct CsvRows {
+    std::shared_ptr<zelvaro::GameFolder> folder;
+    Tables tables;
+    std::vector<zelvaro::CodeBlock> blocks;
+    std::vector<int> errorRows;
+    std::vector<zelvaro::FileError> errors;
+};
 
 // The files of one folder and what each holds; a file's setting is kept as
 // a number (and its codes, from which the reasons and the CSV are made
@@ -119,6 +130,8 @@ public:
                                                               : &errors_[static_cast<std::size_t>(rows_[row].error)];
     }
     const zelvaro::CodeBlock& blockOf(int row) const { return blocks_[static_cast<std::size_t>(row)]; }
+    // What the rows in so far hold, for a save that runs off the window's thread.
+    CsvRows csvRows() const { return {nullptr, tables_, blocks_, errorRows_, errors_}; }
     int reference() const { return reference_; }
     void setReference(int row)
     {
@@ -286,6 +299,13 @@ struct CompareWindow::Decoding {
     std::optional<std::filesystem::path> reference;
 };
 
+struct CompareWindow::Saving {
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::optional<zelvaro::FileError> error;  // written before finished
+};
+
 CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages, QWidget* parent)
     : QWidget(parent, Qt::Window),
       tables_(std::move(tables)),
@@ -298,7 +318,8 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       stopButton_(new QPushButton(tr("Stop"), this)),
       saveButton_(new QPushButton(tr("Save as CSV..."), this)),
       status_(new QLabel(this)),
-      poll_(new QTimer(this))
+      poll_(new QTimer(this)),
+      savePoll_(new QTimer(this))
 {
     setObjectName("CompareWindow");
     // Closing it leaves the program running: the main window ends it.
@@ -370,6 +391,8 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
     poll_->setInterval(50);
     connect(poll_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
+    savePoll_->setInterval(50);
+    connect(savePoll_, &QTimer::timeout, this, &CompareWindow::takeSaved);
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);
@@ -388,6 +411,10 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     stop();
     if (worker_.joinable())
         worker_.join();
+    if (saving_) {
+        saver_.join();
+        takeSaved();
+    }
     setWindowTitle(tr("Compare: %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
     table_->setAccessibleDescription(
         tr("One row per game file of %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
@@ -443,6 +470,8 @@ void CompareWindow::stop()
 {
     if (decoding_)
         decoding_->stop = true;
+    if (saving_)
+        saving_->stop = true;
 }
 
 void CompareWindow::takeDecoded()
@@ -484,6 +513,17 @@ void CompareWindow::finish()
     if (worker_.joinable())
         worker_.join();
     updateStatus();
+    if (!saveTo_.empty() && !saving_) {
+        if (!decoding_->stop) {
+            startSaving();
+        } else {
+            // Stop while a save waited for the decoding stops the save too.
+            status_->setText(tr("Stopped: %1 was not saved").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
+            saveTo_.clear();
+            saveButton_->setEnabled(true);
+            emit csvSaved(false);
+        }
+    }
 }
 
 void CompareWindow::updateStatus()
@@ -586,51 +626,106 @@ void CompareWindow::copyRows()
     QApplication::clipboard()->setText(selectedRowsText());
 }
 
-bool CompareWindow::saveCsv(const std::filesystem::path& file)
+void CompareWindow::saveCsv(const std::filesystem::path& file)
 {
-    const auto* folder = model_->folder();
-    if (!folder) {
+    if (!model_->folder()) {
         messages_.warn(this, windowTitle(), tr("There is nothing to save yet: the folder is still being listed."));
-        return false;
+        emit csvSaved(false);
+        return;
     }
-    if (isDecoding()) {
-        // The rows still to come are read here; the worker lets go of the folder first.
-        stop();
-        worker_.join();
-        takeDecoded();
+    saveTo_ = file;
+    saveButton_->setEnabled(false);
+    if (!isDecoding())
+        startSaving();
+    // Otherwise it starts once the decoding is done (finish()).
+}
+
+void CompareWindow::startSaving()
+{
+    // The rows read so far are written as they are; the files the decoding
+    // did not reach (it was stopped) are read on the readers, then the whole
+    // text is written in one replacement, all off the window's thread.
+    auto rows = std::make_shared<CsvRows>(model_->csvRows());
+    {
+        const std::lock_guard lock(decoding_->mutex);
+        rows->folder = decoding_->listing;
     }
-    // Files the decoding did not reach (it was stopped) are read now.
-    std::ostringstream out;
-    const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
-    printer->header(out);
-    std::string text;
-    for (std::size_t i = 0; i < folder->names().size(); ++i) {
-        folder->textOf(i, text);
-        zelvaro::CodeBlockRead read;
-        if (i < model_->decoded()) {
-            if (const auto* error = model_->errorOf(static_cast<int>(i)))
-                read.error = *error;
+    saving_ = std::make_shared<Saving>();
+    progress_->setRange(0, static_cast<int>(rows->folder->names().size()));
+    progress_->setValue(0);
+    progress_->show();
+    stopButton_->setEnabled(true);
+    status_->setText(tr("Saving %1...").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
+    saver_ = std::jthread([s = saving_, rows, file = saveTo_, hook = beforeBlock_] {
+        std::ostringstream out;
+        const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
+        printer->header(out);
+        auto& folder = *rows->folder;
+        std::string text;
+        const auto print = [&](std::size_t i, const zelvaro::CodeBlockRead& read) {
+            folder.textOf(i, text);
+            if (read.error)
+                printer->fileFailed(out, text, *read.error);
             else
-                read.block = model_->blockOf(static_cast<int>(i));
-        } else {
-            read = folder->readListed(i);
+                printer->fileRead(out, text, zelvaro::decodeCodeBlock(read.block, rows->tables));
+            s->done.store(i + 1, std::memory_order_relaxed);
+            return !s->stop;
+        };
+        bool whole = true;
+        std::size_t nextError = 0;
+        for (std::size_t i = 0; i < rows->blocks.size() && whole; ++i) {
+            zelvaro::CodeBlockRead read;
+            if (nextError < rows->errorRows.size() && static_cast<std::size_t>(rows->errorRows[nextError]) == i)
+                read.error = rows->errors[nextError++];
+            else
+                read.block = rows->blocks[i];
+            whole = print(i, read);
         }
-        if (read.error)
-            printer->fileFailed(out, text, *read.error);
-        else
-            printer->fileRead(out, text, zelvaro::decodeCodeBlock(read.block, model_->tables()));
+        if (whole && rows->blocks.size() < folder.names().size()) {
+            const bool open = !folder.openForReading();
+            whole = zelvaro::batch::readInOrder(
+                folder, {.jobs = zelvaro::batch::defaultReaders(), .first = rows->blocks.size(), .beforeBlock = hook},
+                print);
+            if (open)
+                folder.closeForReading();
+        }
+        if (whole) {
+            const std::string bytes = std::move(out).str();
+            s->error =
+                zelvaro::replaceFile(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+                    .error;
+        }
+        s->stop = s->stop || !whole;
+        s->finished = true;
+    });
+    savePoll_->start();
+}
+
+void CompareWindow::takeSaved()
+{
+    const auto s = saving_;
+    progress_->setValue(static_cast<int>(s->done.load(std::memory_order_relaxed)));
+    if (!s->finished)
+        return;
+    savePoll_->stop();
+    if (saver_.joinable())
+        saver_.join();
+    saving_.reset();
+    progress_->hide();
+    stopButton_->setEnabled(false);
+    saveButton_->setEnabled(true);
+    updateStatus();
+    const auto file = QDir::toNativeSeparators(fromFsPath(std::exchange(saveTo_, {})));
+    if (s->stop) {
+        status_->setText(tr("Stopped: %1 was not saved").arg(file));
+        emit csvSaved(false);
+    } else if (s->error) {
+        messages_.warn(this, windowTitle(),
+                       tr("Cannot write %1:\n%2.").arg(file, QString::fromStdString(s->error->reason())));
+        emit csvSaved(false);
+    } else {
+        emit csvSaved(true);
     }
-    const std::string bytes = std::move(out).str();
-    const auto outcome =
-        zelvaro::replaceFile(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    if (outcome.error) {
-        messages_.warn(
-            this, windowTitle(),
-            tr("Cannot write %1:\n%2.")
-                .arg(QDir::toNativeSeparators(fromFsPath(file)), QString::fromStdString(outcome.error->reason())));
-        return false;
-    }
-    return true;
 }
 
 void CompareWindow::chooseCsvFile()

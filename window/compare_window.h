@@ -44,10 +44,12 @@ public:
     // The shown rows (sorted, filtered) that are selected, as tab-separated
     // text with a header row, as Ctrl+C copies them.
     QString selectedRowsText() const;
-    // Every file of the folder in listing order, as `zelvaro-cli decode
-    // --format csv FOLDER` prints it, written whole or not at all; false
-    // (and a message) when it could not be.
-    bool saveCsv(const std::filesystem::path& file);
+    // Writes every file of the folder in listing order, as `zelvaro-cli
+    // decode --format csv FOLDER` prints it, whole or not at all: once the
+    // decoding is done, the files it did not reach (it was stopped) read on
+    // the readers, off the window's thread. csvSaved() tells how it ended
+    // (false: stopped, or not written, and a message says why).
+    void saveCsv(const std::filesystem::path& file);
     // Makes the row of `file` the reference.
     void setReference(const std::filesystem::path& file);
     // Runs on reader `job` before it reads block `block` of the next
@@ -57,6 +59,7 @@ public:
 signals:
     // The player asked to open `file` in the main window.
     void openRequested(const std::filesystem::path& file);
+    void csvSaved(bool saved);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +67,8 @@ protected:
 
 private:
     void takeDecoded();
+    void startSaving();
+    void takeSaved();
     void finish();
     void openCurrent();
     void copyRows();
@@ -83,9 +88,14 @@ private:
     QPushButton* saveButton_;
     QLabel* status_;
     QTimer* poll_;
+    QTimer* savePoll_;
 
     struct Decoding;
     std::function<void(unsigned, std::size_t)> beforeBlock_;
     std::shared_ptr<Decoding> decoding_;
     std::jthread worker_;
+    struct Saving;
+    std::filesystem::path saveTo_;  // a save asked for, started once the decoding is done
+    std::shared_ptr<Saving> saving_;
+    std::jthread saver_;
 };

@@ -20,6 +20,17 @@ public:
         if (!open_)
             --passes_;
     }
+    // The same, giving up after `timeout` (where a test that fails would
+    // otherwise wait for ever): false then.
+    bool pass(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!opened_.wait_for(lock, timeout, [this] { return passes_ > 0 || open_; }))
+            return false;
+        if (!open_)
+            --passes_;
+        return true;
+    }
     // Lets `count` passes through.
     void release(int count = 1)
     {

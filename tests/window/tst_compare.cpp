@@ -5,11 +5,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -197,7 +200,9 @@ private slots:
         QVERIFY(f->messages.messages.isEmpty());
     }
 
-    // Stop keeps the rows read so far; Save as CSV still writes every file.
+    // Stop keeps the rows read so far; Save as CSV still writes every file,
+    // reading the rest on the readers while the window stays free, and a
+    // save stopped writes nothing.
     void stopKeepsWhatWasReadAndSavingReadsTheRest()
     {
         if (zelvaro::batch::defaultReaders() < 2)
@@ -222,6 +227,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
         QCOMPARE(table->model()->rowCount(), 64);
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("Stopped: 64 of 207 files decoded"));
+
+        zelvaro::testing::Gate held;
+        std::atomic<int> onWindowThread = 0;
+        compare_->setBeforeBlock([&](unsigned, std::size_t) {
+            if (QThread::currentThread() == qApp->thread()) {
+                ++onWindowThread;
+                return;
+            }
+            held.pass(std::chrono::seconds(5));  // given up only where the save holds the window
+        });
+        const auto target = f->tools / "stopped.csv";
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(target);  // returns with its readers held
+        QVERIFY(compare_->findChild<QProgressBar*>("compareProgress")->isVisible());
+        compare_->stop();
+        held.open();
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.front().front().toBool(), false);
+        QVERIFY(!std::filesystem::exists(target));
+        QCOMPARE(onWindowThread.load(), 0);
 
         const auto [saved, printed] = savedAndPrinted();
         QCOMPARE(saved, printed);
@@ -268,7 +293,9 @@ private:
     {
         const auto target = f->tools / "setups.csv";
         std::string saved;
-        if (compare_->saveCsv(target)) {
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(target);
+        if ((!done.isEmpty() || done.wait(20000)) && done.front().front().toBool()) {
             const auto bytes = zelvaro::testing::readBytes(target);
             saved.assign(bytes.begin(), bytes.end());
         }
