@@ -33,6 +33,7 @@ std::string missingTableReason(const TuningParameter& parameter, const TableFold
 TableFolders standardTableFolders(const std::filesystem::path& programFolder, const EnvironmentLookup& environment)
 {
     TableFolders result;
+    result.standard = true;
     result.playerFolder = playerTableFolder(environment);
     std::vector<std::filesystem::path> candidates;
     if (!result.playerFolder.empty())

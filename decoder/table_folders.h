@@ -24,6 +24,7 @@ struct TableFolders {
 
     std::vector<std::filesystem::path> folders;  // first first
     std::filesystem::path playerFolder{};        // where a player puts tables; empty when only one folder counts
+    bool standard = false;  // the standard search: without a player's folder, nowhere is the player's own
 };
 
 // A variable of the environment as a path (on Windows read wide), or none when unset or empty.

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "decoder/found_name.h"
+
 namespace zelvaro {
 
 const TuningParameter& parameterOfOrder(int order)
@@ -14,6 +16,14 @@ const TuningParameter* findParameter(std::string_view key)
 {
     for (const auto& p : kTuningParameters)
         if (p.key == key)
+            return &p;
+    return nullptr;
+}
+
+const TuningParameter* findParameterOfTable(const std::filesystem::path& name)
+{
+    for (const auto& p : kTuningParameters)
+        if (equalsIgnoringAsciiCase(name, p.tableFile))
             return &p;
     return nullptr;
 }

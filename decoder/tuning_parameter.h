@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ const TuningParameter& parameterOfOrder(int order);
 
 // The parameter whose key is `key`, or nullptr.
 const TuningParameter* findParameter(std::string_view key);
+
+// The parameter whose table file is `name` (a bare file name) in any ASCII
+// case ("ENGINE.SIG"), or nullptr.
+const TuningParameter* findParameterOfTable(const std::filesystem::path& name);
 
 // The setting as the window shows it: "-38 %", "0 %", "100 %".
 std::string formatSetting(SettingValue value);

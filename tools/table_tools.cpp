@@ -26,6 +26,15 @@ std::optional<FileError> requireFolder(const std::filesystem::path& folder)
                      .what = "folder does not exist"};
 }
 
+FileError shortTable(const TuningParameter& parameter, const std::filesystem::path& file, std::size_t count)
+{
+    return {.path = file,
+            .code = FileErrc::too_short,
+            .what = "table holds " + std::to_string(count / 4) + " whole entries (" + std::to_string(count) +
+                    " bytes); a full " + std::string(parameter.key) + " table holds " +
+                    std::to_string(parameter.entryCount) + " (" + std::to_string(parameter.tableBytes()) + " bytes)"};
+}
+
 ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                        ReplaceOptions options = {})
 {
@@ -109,12 +118,7 @@ TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem
                                              ? "table does not exist"
                                              : "cannot read table: " + read.error.message()};
     } else if (read.count < result.bytes.size()) {
-        result.error = FileError{.path = tableFile,
-                                 .code = FileErrc::too_short,
-                                 .what = "table holds " + std::to_string(read.count / 4) + " whole entries (" +
-                                         std::to_string(read.count) + " bytes); a full " + std::string(parameter.key) +
-                                         " table holds " + std::to_string(parameter.entryCount) + " (" +
-                                         std::to_string(parameter.tableBytes()) + " bytes)"};
+        result.error = shortTable(parameter, tableFile, read.count);
     }
     return result;
 }
@@ -127,6 +131,42 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
         return {.error = table.error};
     const std::string text = *formatTableDump(parameter, table.bytes);
     return writeWhole(textFile, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+TableBytes readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file)
+{
+    TableBytes result;
+    // One byte beyond the bound tells a file too large without reading it.
+    result.bytes.resize(kMaxTableFileBytes + 1);
+    const ReadResult read = readAt(file, 0, result.bytes);
+    result.bytes.resize(read.count);
+    if (read.error) {
+        result.error = FileError{.path = file, .code = read.error};
+    } else if (read.count > kMaxTableFileBytes) {
+        std::error_code unknown;
+        const auto size = std::filesystem::file_size(file, unknown);
+        result.error =
+            FileError{.path = file,
+                      .code = std::make_error_code(std::errc::file_too_large),
+                      .what = (unknown ? "more than " + std::to_string(kMaxTableFileBytes) : std::to_string(size)) +
+                              " bytes, too large for a table (a full " + std::string(parameter.key) + " table is " +
+                              std::to_string(parameter.tableBytes()) + " bytes)"};
+    } else if (read.count < parameter.tableBytes()) {
+        result.error = shortTable(parameter, file, read.count);
+    }
+    if (result.error)
+        result.bytes.clear();
+    return result;
+}
+
+ToolOutcome installTable(const TuningParameter& parameter, std::span<const std::uint8_t> table,
+                         const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return {.error = FileError{.path = folder, .code = error}};
+    return writeWhole(findInFolder(folder, parameter.tableFile).path, table);
 }
 
 namespace {

@@ -58,6 +58,22 @@ struct TableBytes {
 };
 TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
 
+// A table from elsewhere (one a player was given, dropped on the window) is
+// at most this: a full table and room for what a sane one adds. A larger file
+// is no table, and is never read whole.
+inline constexpr std::uint64_t kMaxTableFileBytes = 64 * 1024;
+
+// `file` read as the parameter's table to install: a regular file of at most
+// kMaxTableFileBytes (else an error naming its size) holding a full table
+// (else readFullTable()'s error); its bytes, all of them.
+TableBytes readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file);
+
+// `table` (read by readTableToInstall()) written whole as the parameter's
+// table in `folder`, made if missing; a file there whose name differs only in
+// case ("ENGINE.SIG") is the one replaced.
+ToolOutcome installTable(const TuningParameter& parameter, std::span<const std::uint8_t> table,
+                         const std::filesystem::path& folder);
+
 // The window's two commands: "aero.sig" from the samples of `toolFolder`, and "aero.txt" from that table.
 // A file there whose name differs only in case ("AERO.SIG") is the one read and replaced, as samples
 // named so ("01.RP3") are read.

@@ -31,6 +31,7 @@
 #include "window/message_sink.h"
 #include "window/palette_colours.h"
 #include "window/paths.h"
+#include "window/utf8_text.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr std::int8_t kNoValue = INT8_MIN;  // settings run from -100 to +100
 
 QString caption(const zelvaro::TuningParameter& p)
 {
-    QString text = QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size()));
+    QString text = fromUtf8(p.caption);
     if (text.endsWith(':'))
         text.chop(1);
     return text;

@@ -31,6 +31,7 @@
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "window/utf8_text.h"
 #include "zelvaro/about.h"
 
 namespace {
@@ -41,8 +42,8 @@ const QString kCredits = QStringLiteral("Special thanx to: Morvik and Quellan");
 const QString kExtract = QStringLiteral("Extract");
 const QString kQuit = QStringLiteral("Quit");
 const zelvaro::TuningParameter& kAero = *zelvaro::findParameter("aero");
-const QString kAeroTable = QString::fromUtf8(kAero.tableFile.data(), static_cast<qsizetype>(kAero.tableFile.size()));
-const QString kAeroText = QString::fromUtf8(kAero.key.data(), static_cast<qsizetype>(kAero.key.size())) + ".txt";
+const QString kAeroTable = fromUtf8(kAero.tableFile);
+const QString kAeroText = fromUtf8(kAero.key) + ".txt";
 const QString kLinkFamily = QStringLiteral("MS Sans Serif");
 
 // Every fixed text of the window with the width its control leaves visible.
@@ -57,8 +58,7 @@ std::vector<form_layout::FittedText> fixedTexts(double scale)
         {kQuit, width(form_layout::kQuitName) - buttonFrame},
     };
     for (const auto& p : zelvaro::kTuningParameters) {
-        texts.push_back({QString::fromUtf8(p.caption.data(), static_cast<qsizetype>(p.caption.size())),
-                         width(form_layout::captionName(p.order))});
+        texts.push_back({fromUtf8(p.caption), width(form_layout::captionName(p.order))});
         // The widest value a row can show, struck through and slanted as an undecoded one is.
         texts.push_back({QStringLiteral("-100 % "), width(form_layout::valueLabelName(p.order))});
     }
@@ -344,15 +344,31 @@ void Form1::dropEvent(QDropEvent* event)
 
 std::filesystem::path Form1::dropFolder() const
 {
-    // Without a player's folder (one folder given), tables go to the one folder searched.
-    if (!tables_.playerFolder.empty() || tables_.folders.empty())
+    // Without a player's folder (one folder given), tables go to the one folder
+    // searched; in the standard search without one (no home), nowhere.
+    if (!tables_.playerFolder.empty() || tables_.standard || tables_.folders.empty())
         return tables_.playerFolder;
     return tables_.folders.front();
+}
+
+QStringList Form1::searchedFolders() const
+{
+    QStringList searched;
+    for (const auto& folder : tables_.folders)
+        searched << QDir::toNativeSeparators(fromFsPath(folder));
+    return searched;
 }
 
 void Form1::takeTables(const std::vector<std::filesystem::path>& files)
 {
     const auto folder = dropFolder();
+    if (folder.empty()) {
+        messages_.warn(this, kTitle,
+                       tr("Cannot take the tables: the environment names no home folder of yours to keep them "
+                          "in.\nCopy them into one of the folders searched:\n%1")
+                           .arg(searchedFolders().join('\n')));
+        return;
+    }
     const QString where = QDir::toNativeSeparators(fromFsPath(folder));
     QStringList taken;
     QStringList refused;
@@ -360,50 +376,27 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
     for (const auto& file : files) {
         const QString shown = QDir::toNativeSeparators(fromFsPath(file));
         // The table a name stands for, in any case ("ENGINE.SIG"); taken under the table's own name.
-        const auto* parameter = [&file]() -> const zelvaro::TuningParameter* {
-            for (const auto& p : zelvaro::kTuningParameters)
-                if (zelvaro::equalsIgnoringAsciiCase(file.filename(), p.tableFile))
-                    return &p;
-            return nullptr;
-        }();
+        const auto* parameter = zelvaro::findParameterOfTable(file.filename());
         if (!parameter) {
-            refused << tr("%1: not one of the seven tables (engine.sig, brakes.sig, steering.sig, gears.sig, "
-                          "suspen.sig, aero.sig, tires.sig)")
-                           .arg(shown);
+            QStringList names;
+            for (const auto& p : zelvaro::kTuningParameters)
+                names << fromUtf8(p.tableFile);
+            refused << tr("%1: not one of the seven tables (%2)").arg(shown, names.join(", "));
             continue;
         }
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        std::vector<std::uint8_t> bytes(error ? 0 : static_cast<std::size_t>(size));
-        const zelvaro::ReadResult read = error ? zelvaro::ReadResult{.error = error} : zelvaro::readAt(file, 0, bytes);
+        const zelvaro::TableBytes read = zelvaro::readTableToInstall(*parameter, file);
         if (read.error) {
-            refused << tr("%1: %2").arg(shown, QString::fromStdString(read.error.message()));
+            refused << tr("%1: %2").arg(shown, QString::fromStdString(read.error->reason()));
             continue;
         }
-        bytes.resize(read.count);
-        if (bytes.size() < parameter->tableBytes()) {
-            refused << tr("%1: too short for a table: it holds %2 of %3 entries")
-                           .arg(shown)
-                           .arg(bytes.size() / 4)
-                           .arg(parameter->entryCount);
-            continue;
-        }
-        const std::filesystem::path name = parameter->tableFile;
-        const auto target = zelvaro::joinInFolder(folder, name);
-        const QString targetName = fromFsPath(name);
-        if (zelvaro::findInFolder(folder, name).exists &&
+        const QString targetName = fromUtf8(parameter->tableFile);
+        if (zelvaro::findInFolder(folder, parameter->tableFile).exists &&
             !messages_.ask(this, kTitle, tr("%1 already holds %2.\nReplace it with %3?").arg(where, targetName, shown)))
             continue;
-        std::filesystem::create_directories(folder, error);
-        zelvaro::ReplaceOutcome replaced;
-        if (error)
-            replaced.error = zelvaro::FileError{.path = folder, .code = error};
-        else
-            replaced = zelvaro::replaceFile(target, bytes);
-        for (const auto& warning : replaced.warnings)
+        const zelvaro::ToolOutcome installed = zelvaro::installTable(*parameter, read.bytes, folder);
+        for (const auto& warning : installed.warnings)
             notes << tr("%1: %2").arg(shown, QString::fromStdString(warning));
-        const auto& failure = replaced.error;
-        if (failure)
+        if (const auto& failure = installed.error)
             refused << tr("%1: cannot write %2: %3")
                            .arg(shown, QDir::toNativeSeparators(fromFsPath(failure->path)),
                                 QString::fromStdString(failure->reason()));
@@ -476,12 +469,14 @@ void Form1::noticeMissingTables()
     QStringList missing;
     for (const auto& p : zelvaro::kTuningParameters)
         if (!zelvaro::locateTable(p, tables_).found)
-            missing << QString::fromUtf8(p.tableFile.data(), static_cast<qsizetype>(p.tableFile.size()));
+            missing << fromUtf8(p.tableFile);
     if (missing.isEmpty()) {
         creditsLabel_->setStandingNotice({});
         return;
     }
-    const QString where = QDir::toNativeSeparators(fromFsPath(dropFolder()));
+    QString where = QDir::toNativeSeparators(fromFsPath(dropFolder()));
+    if (where.isEmpty())  // no home: a drop is refused, and the folders searched are where they go
+        where = searchedFolders().join(tr(" or "));
     creditsLabel_->setStandingNotice(
         missing.size() == static_cast<qsizetype>(zelvaro::kParameterCount)
             ? tr("No signature tables found: put the .sig files in %1, or drop them here").arg(where)

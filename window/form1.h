@@ -90,6 +90,7 @@ private:
     void copySettings();
     void noticeMissingTables();
     std::filesystem::path dropFolder() const;
+    QStringList searchedFolders() const;
 
     void createControls();
     void placeControls();

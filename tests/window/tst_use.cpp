@@ -469,7 +469,10 @@ private slots:
         zelvaro::demo::writeFile(downloads / "ENGINE.SIG", engineTable);
         zelvaro::demo::writeFile(downloads / "notes.sig", engineTable);
         zelvaro::demo::writeFile(downloads / "aero.sig", zelvaro::demo::Bytes(100, 7));
-        const auto drop = [&form](const std::vector<std::filesystem::path>& files) {
+        // Never read whole: a sparse file of a gigabyte is refused by its size.
+        zelvaro::demo::writeFile(downloads / "tires.sig", {});
+        std::filesystem::resize_file(downloads / "tires.sig", std::uint64_t{1} << 30);
+        const auto dropOn = [](Form1& target, const std::vector<std::filesystem::path>& files) {
             QMimeData data;
             QList<QUrl> urls;
             for (const auto& file : files)
@@ -477,18 +480,21 @@ private slots:
             data.setUrls(urls);
             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             enter.setAccepted(false);
-            QApplication::sendEvent(&form, &enter);
+            QApplication::sendEvent(&target, &enter);
             if (!enter.isAccepted())
                 return false;
             QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&form, &dropped);
+            QApplication::sendEvent(&target, &dropped);
             return true;
         };
+        const auto drop = [&](const std::vector<std::filesystem::path>& files) { return dropOn(form, files); };
 
-        QVERIFY(drop({downloads / "ENGINE.SIG", downloads / "notes.sig", downloads / "aero.sig"}));
+        QVERIFY(
+            drop({downloads / "ENGINE.SIG", downloads / "notes.sig", downloads / "aero.sig", downloads / "tires.sig"}));
         QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), engineTable);
         QVERIFY(!std::filesystem::exists(folders.playerFolder / "notes.sig"));
         QVERIFY(!std::filesystem::exists(folders.playerFolder / "aero.sig"));
+        QVERIFY(!std::filesystem::exists(folders.playerFolder / "tires.sig"));
         QCOMPARE(f->messages.messages.size(), 1);
         const auto where = QDir::toNativeSeparators(fromFsPath(folders.playerFolder));
         const auto from = [&downloads](const char* name) {
@@ -498,7 +504,9 @@ private slots:
                  "Took engine.sig into " + where + ".\n\nNot taken:\n" + from("notes.sig") +
                      ": not one of the seven tables (engine.sig, brakes.sig, steering.sig, gears.sig, suspen.sig, "
                      "aero.sig, tires.sig)\n" +
-                     from("aero.sig") + ": too short for a table: it holds 25 of 101 entries");
+                     from("aero.sig") +
+                     ": table holds 25 whole entries (100 bytes); a full aero table holds 101 (404 bytes)\n" +
+                     from("tires.sig") + ": 1073741824 bytes, too large for a table (a full tires table is 44 bytes)");
         QVERIFY(f->messages.messages.front().warning);
         QVERIFY(f->messages.questions.isEmpty());
 
@@ -515,6 +523,23 @@ private slots:
         QVERIFY(drop({downloads / "ENGINE.SIG"}));
         QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "engine.sig"), changed);
         QCOMPARE(f->messages.messages.back().text, "Took engine.sig into " + where + ".");
+
+        // A table already there under another case is the one replaced, not joined by a second.
+        std::filesystem::rename(folders.playerFolder / "engine.sig", folders.playerFolder / "ENGINE.SIG");
+        QVERIFY(drop({downloads / "ENGINE.SIG"}));
+        QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "ENGINE.SIG"), changed);
+        QVERIFY(!std::filesystem::exists(folders.playerFolder / "engine.sig"));
+
+        // With no home named, nowhere is the player's own: the program's folder stays as it was.
+        zelvaro::TableFolders homeless = zelvaro::standardTableFolders(
+            f->tools.path(), [](const char*) { return std::optional<std::filesystem::path>(); });
+        Form1 nowhere(homeless, f->tools.path(), f->games.path(), f->messages);
+        const auto before = f->messages.messages.size();
+        QVERIFY(dropOn(nowhere, {downloads / "ENGINE.SIG"}));
+        QCOMPARE(f->messages.messages.size(), before + 1);
+        QVERIFY2(f->messages.messages.back().text.startsWith("Cannot take the tables: the environment names no home"),
+                 qPrintable(f->messages.messages.back().text));
+        QVERIFY(!zelvaro::findInFolder(f->tools.path(), "engine.sig").exists);
 
         // Tables and a game file together are neither, and two game files are not one.
         QVERIFY(!drop({downloads / "ENGINE.SIG", f->games / "Rally stage 3.rp3"}));
