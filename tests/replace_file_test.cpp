@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -365,13 +366,30 @@ TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
     EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no copy or temporary is left";
 }
 
-// A full disk while the file itself is written: the old content stays whole.
+// A full disk while the file itself is written: the old content stays
+// whole, byte for byte, the holes of a sparse one too (where the new bytes landed).
 TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
 {
-    for (const char* step : {"write", "truncate", "sync"}) {
+    Bytes sparse(8196, 0);
+    std::fill(sparse.begin() + 8192, sparse.end(), 1);
+    for (const auto& [step, old] : {std::pair{"write", Bytes(404, 1)},
+                                    {"truncate", Bytes(404, 1)},
+                                    {"sync", Bytes(404, 1)},
+                                    {"sync", sparse},
+                                    {"truncate", sparse}}) {
         TempDir d;
-        if (const auto skip = withSecondName(d, "t.sig", "u.sig", Bytes(404, 1)))
-            GTEST_SKIP() << *skip;
+        {
+            // Written past its end: a hole where the file system makes them.
+            std::ofstream out(d / "t.sig", std::ios::binary);
+            const std::size_t from = old == sparse ? 8192 : 0;
+            out.seekp(static_cast<std::streamoff>(from));
+            out.write(reinterpret_cast<const char*>(old.data() + from),
+                      static_cast<std::streamsize>(old.size() - from));
+        }
+        std::error_code linkError;
+        std::filesystem::create_hard_link(d / "t.sig", d / "u.sig", linkError);
+        if (linkError)
+            GTEST_SKIP() << "no hard links here: " << linkError.message();
         // Fails the step when it comes the second time: the first is the copy's.
         struct SecondTimeFails : RecordingCalls {
             std::error_code write(NativeFile f, std::uint64_t o, std::span<const std::uint8_t> b) override
@@ -393,11 +411,11 @@ TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
             std::map<std::string, int> seen;
         } calls;
         calls.which = step;
-        calls.expected = Bytes(404, 1);
+        calls.expected = old;
         const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(500, 3), calls);
         ASSERT_TRUE(outcome.error) << step;
         EXPECT_EQ(outcome.error->code, std::errc::no_space_on_device) << step;
-        EXPECT_EQ(readBytes(d / "u.sig"), Bytes(404, 1)) << step;
+        EXPECT_EQ(readBytes(d / "u.sig"), old) << step << (old == sparse ? " (sparse)" : "");
         EXPECT_FALSE(std::filesystem::exists(oldCopyOf(d / "t.sig"))) << step;
     }
 }

@@ -79,10 +79,14 @@ FileError failure(const fs::path& path, std::error_code code, std::string what =
     return {.path = path, .code = code, .what = std::move(what)};
 }
 
-// `copy`'s `size` bytes as the content of `file`, on disk.
+// `copy`'s `size` bytes as the content of `file`, on disk, holes included:
+// emptied first, a hole the failed write filled is a hole again, and the
+// blocks that write took are free for the copy.
 std::error_code putBack(const File& copy, std::uint64_t size, const File& file, ReplaceCalls& calls)
 {
-    std::error_code error = copyRange(copy, file, 0, size, calls);
+    std::error_code error = calls.truncate(file.get(), 0);
+    if (!error)
+        error = copyRange(copy, file, 0, size, calls);
     if (!error)
         error = calls.truncate(file.get(), size);
     if (!error)
