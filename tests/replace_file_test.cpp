@@ -488,6 +488,34 @@ TEST(ReplaceFileTest, ConcurrentRunsAllSucceed)
     EXPECT_EQ(readBytes(d / "aero.sig"), set.of(aero));
 }
 
+// In-place rewrites of one file at once: none takes another's copy for a
+// killed run's (and puts back old content under a run that succeeded).
+TEST(ReplaceFileTest, ConcurrentInPlaceRewritesKeepEachOthersCopies)
+{
+    TempDir d;
+    if (const auto skip = withSecondName(d, "t.sig", "u.sig", Bytes(404, 0)))
+        GTEST_SKIP() << *skip;
+    constexpr int kRuns = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> falseRestores{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kRuns; ++i) {
+                const auto outcome = replaceFile(d / "t.sig", Bytes(404, static_cast<std::uint8_t>(t * kRuns + i)));
+                ASSERT_FALSE(outcome.error) << outcome.error->message();
+                falseRestores += static_cast<int>(outcome.warnings.size());
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(falseRestores, 0);
+    const Bytes last = readBytes(d / "u.sig");
+    ASSERT_EQ(last.size(), 404u);
+    EXPECT_EQ(last[0] % kRuns, 0) << "the last write of a run that succeeded, not old content put back: "
+                                  << int{last[0]};
+    EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no copy or temporary is left";
+}
+
 #ifndef _WIN32
 TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
 {

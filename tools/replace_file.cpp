@@ -94,8 +94,10 @@ std::error_code putBack(const File& copy, std::uint64_t size, const File& file, 
     return error;
 }
 
-// Syncs the whole `temp`, renames it over `to` and lets it go; on failure it is removed.
-std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path& to, ReplaceCalls& calls)
+// Syncs the whole `temp`, renames it over `to` and lets it go (or, with
+// `hold`, keeps it open and locked under its new name); on failure it is removed.
+std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path& to, ReplaceCalls& calls,
+                           bool hold = false)
 {
     std::error_code error = calls.sync(temp.get());
     if (!error && replace::closeBeforeRename() && !temp.close())
@@ -103,7 +105,7 @@ std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path&
     if (!error)
         error = calls.rename(tempPath, to);
     // Held until now where the lock guards it, so that no cleanup takes the file for a dead run's.
-    if (!error && !temp.close())
+    if (!error && !hold && !temp.close())
         error = lastError();
     if (error) {
         temp.close();
@@ -113,14 +115,30 @@ std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path&
     return error;
 }
 
-// Old content that a killed in-place rewrite left in its copy goes back first.
-std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& calls, ReplaceOutcome& outcome)
+// Old content that a killed in-place rewrite left in its copy goes back
+// first, under the lock of the file (`locked`, when the caller holds it
+// already): a copy that a live run holds is that run's, and left to it.
+std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& calls, ReplaceOutcome& outcome,
+                                        const File* locked = nullptr)
 {
     const fs::path copyPath = oldCopyOf(real);
+    std::error_code ignored;
+    if (!locked && !fs::exists(fs::symlink_status(copyPath, ignored)))
+        return std::nullopt;
+    const fs::path folder = real.parent_path();
+    File ownFile;
+    std::error_code fileError;
+    if (!locked) {
+        fileError = replace::openForWriting(real, ownFile);
+        if (!fileError)
+            fileError = replace::lockForRewrite(ownFile);
+        if (fileError && fileError != std::errc::no_such_file_or_directory)
+            return failure(real, fileError, "cannot put back its old content: " + fileError.message());
+    }
     File copy;
     std::uint64_t size = 0;
-    if (const auto error = replace::openForReading(copyPath, copy, size)) {
-        if (error == std::errc::no_such_file_or_directory)
+    if (const auto error = replace::openDeadCopy(copyPath, copy, size)) {
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::device_or_resource_busy)
             return std::nullopt;
         return failure(copyPath, error, "cannot read the copy a killed run left: " + error.message());
     }
@@ -128,21 +146,17 @@ std::optional<FileError> restoreOldCopy(const fs::path& real, ReplaceCalls& call
         outcome.warnings.push_back(pathText(copyPath) + " is not a copy of ours: left alone");
         return std::nullopt;
     }
-    const fs::path folder = real.parent_path();
-    File file;
-    if (const auto error = replace::openForWriting(real, file)) {
-        if (error != std::errc::no_such_file_or_directory)
-            return failure(real, error, "cannot put back its old content: " + error.message());
-        // The file has gone since: its copy has nothing left to restore.
-    } else {
+    // Without a file the copy has nothing left to restore: it has gone since.
+    if (const File& file = locked ? *locked : ownFile; file.isOpen()) {
         if (const std::error_code restored = putBack(copy, size, file, calls))
             return failure(real, restored, "cannot put back its old content: " + restored.message());
         outcome.warnings.push_back("put back the old content of " + pathText(real) +
                                    " from the copy a killed run left (" + pathText(copyPath.filename()) + ")");
     }
-    copy.close();
+    // Removed while held, so that no other run takes it up in between.
     if (const auto error = replace::removeName(copyPath))
         return failure(copyPath, error);
+    copy.close();
     syncFolderOrWarn(folder, calls, outcome);
     return std::nullopt;
 }
@@ -158,30 +172,41 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
     std::uint64_t oldSize = 0;
     if (const auto error = replace::openForWriting(real, file))
         return {failure(target, error)};
+    // One rewrite of a file at a time: another's copy is never taken for a killed run's, nor the file mid-write for old
+    // content.
+    if (const auto error = replace::lockForRewrite(file))
+        return {failure(target, error,
+                        error == std::errc::device_or_resource_busy ? "another program holds it for writing; try again"
+                                                                    : error.message())};
+    if (auto error = restoreOldCopy(real, calls, outcome, &file))
+        return {std::move(error), std::move(outcome.warnings)};
     if (const auto error = replace::openForReading(real, old, oldSize))
-        return {failure(target, error, "cannot read it to keep a copy of its old content: " + error.message())};
+        return {failure(target, error, "cannot read it to keep a copy of its old content: " + error.message()),
+                std::move(outcome.warnings)};
 
-    // 1. The copy, whole on disk under its fixed name before the file is touched.
+    // 1. The copy, whole on disk under its fixed name before the file is touched,
+    // held until its name is removed.
     const fs::path copyPath = oldCopyOf(real);
     replace::removeDeadTemps(folder);
+    File held;
     {
-        File temp;
         fs::path tempPath;
-        std::error_code error = replace::createTemp(folder, calls, temp, tempPath);
+        std::error_code error = replace::createTemp(folder, calls, held, tempPath);
         if (error)
-            return {failure(target, error)};
-        error = copyRange(old, temp, 0, oldSize, calls);
+            return {failure(target, error), std::move(outcome.warnings)};
+        error = copyRange(old, held, 0, oldSize, calls);
         if (!error)
-            error = calls.truncate(temp.get(), oldSize);
+            error = calls.truncate(held.get(), oldSize);
         if (!error)
-            error = commitTemp(temp, tempPath, copyPath, calls);
+            error = commitTemp(held, tempPath, copyPath, calls, true);
         else
             replace::removeName(tempPath);
         if (!error)
             error = calls.syncFolder(folder);
         if (error) {
             replace::removeName(copyPath);
-            return {failure(target, error, "cannot keep a copy of its old content: " + error.message())};
+            return {failure(target, error, "cannot keep a copy of its old content: " + error.message()),
+                    std::move(outcome.warnings)};
         }
     }
 
@@ -201,22 +226,22 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
         std::error_code restored = replace::openForReading(copyPath, copy, size);
         if (!restored)
             restored = putBack(copy, size, file, calls);
-        if (!restored) {
-            copy.close();
+        if (!restored)
             replace::removeName(copyPath);
-        }
         return {
             failure(target, error,
-                    restored ? error.message() + "; its old content is kept in " + pathText(copyPath) : std::string())};
+                    restored ? error.message() + "; its old content is kept in " + pathText(copyPath) : std::string()),
+            std::move(outcome.warnings)};
     }
     outcome.keptBytes = keepTail ? oldSize - bytes.size() : 0;
 
-    // 3. The copy has done its work.
+    // 3. The copy has done its work: its name goes while it is held, then the file's lock.
     old.close();
-    if (!file.close())
-        return {failure(target, lastError())};
     if (const auto removed = replace::removeName(copyPath))
         outcome.warnings.push_back("could not remove " + pathText(copyPath) + ": " + removed.message());
+    held.close();
+    if (!file.close())
+        return {failure(target, lastError()), std::move(outcome.warnings)};
     syncFolderOrWarn(folder, calls, outcome);
     return outcome;
 }

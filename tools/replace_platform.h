@@ -106,6 +106,14 @@ using MoveFileCall =
     std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags)>;
 MoveFileCall& moveFileCall();
 
+// Holds an in-place rewrite of `file`: another run's rewrite or restore of
+// the same file waits for it (a bounded time; then device_or_resource_busy).
+std::error_code lockForRewrite(const File& file);
+// The copy a killed in-place rewrite left at `path`, opened and held so that
+// no other run takes it too; device_or_resource_busy when a live run holds it
+// (its own copy, held from its creation until its name is removed).
+std::error_code openDeadCopy(const std::filesystem::path& path, File& copy, std::uint64_t& size);
+
 // Removes a file's name.
 std::error_code removeName(const std::filesystem::path& path);
 // Whether `copy` is one a run of ours left: a regular file of this user.

@@ -308,6 +308,41 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file
     return ranges;
 }
 
+std::error_code lockForRewrite(const File& file)
+{
+    // Bounded: anyone who may read the file may hold a lock on it.
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) == 0)
+            return {};
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return lastError();
+        ::usleep(10'000);
+    }
+    return std::make_error_code(std::errc::device_or_resource_busy);
+}
+
+std::error_code openDeadCopy(const fs::path& path, File& copy, std::uint64_t& size)
+{
+    if (const auto error = openForReading(path, copy, size))
+        return error;
+    if (::flock(fd(copy.get()), LOCK_EX | LOCK_NB) != 0) {
+        const std::error_code error =
+            errno == EWOULDBLOCK ? std::make_error_code(std::errc::device_or_resource_busy) : lastError();
+        copy.close();
+        return error;
+    }
+    // Its run may have removed the name just before letting it go.
+    struct stat held {
+    }, named{};
+    if (::fstat(fd(copy.get()), &held) != 0 || ::lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino ||
+        named.st_dev != held.st_dev) {
+        copy.close();
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    size = static_cast<std::uint64_t>(held.st_size);
+    return {};
+}
+
 std::error_code removeName(const fs::path& path)
 {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT ? std::error_code() : lastError();

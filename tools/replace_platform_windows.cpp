@@ -330,6 +330,48 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File&, std
     return {{start, end}};
 }
 
+std::error_code lockForRewrite(const File& file)
+{
+    // A byte far beyond any end: the lock bars no read or write of the file's content.
+    for (int tries = 0; tries < 6000; ++tries) {
+        OVERLAPPED position = at(0x7fff'ffff'ffff'fff0ull);
+        if (LockFileEx(handle(file.get()), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position))
+            return {};  // let go with the handle
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
+            return windowsError();
+        Sleep(10);
+    }
+    return std::make_error_code(std::errc::device_or_resource_busy);
+}
+
+std::error_code openDeadCopy(const fs::path& path, File& copy, std::uint64_t& size)
+{
+    // Shares only its removal: a live run's own handle (which writes) refuses
+    // it, and it refuses any other run's after it.
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_ACCESS_DENIED:  // also a removal its run has begun
+            return std::make_error_code(std::errc::device_or_resource_busy);
+        default:
+            return windowsError();
+        }
+    }
+    copy = File(reinterpret_cast<NativeFile>(h));
+    LARGE_INTEGER length;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &length)) {
+        copy.close();
+        return FileErrc::not_regular_file;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return {};
+}
+
 std::error_code removeName(const fs::path& path)
 {
     if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
