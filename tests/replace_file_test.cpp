@@ -527,23 +527,28 @@ TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
     fs::create_directories(d / "own");
     fs::permissions(d / "shared", fs::perms(01777));
     demo::writeFile(d / "victim", Bytes(8, 6));
+    fs::create_directories(d / "victims");
     struct Case {
         const char* folder;
         uid_t owner;  // of the link
         bool followed;
+        bool middle;  // the link is a folder the path goes through
     };
     // As the kernel's fs.protected_symlinks: in a sticky world-writable folder
-    // only a link of ours or of the folder's owner is followed.
-    const Case cases[] = {{"shared", 65534, false}, {"shared", 0, true}, {"own", 65534, true}};
+    // only a link of ours or of the folder's owner is followed, wherever it is in the path.
+    const Case cases[] = {{"shared", 65534, false, false}, {"shared", 0, true, false}, {"own", 65534, true, false},
+                          {"shared", 65534, false, true},  {"shared", 0, true, true},  {"own", 65534, true, true}};
     for (const auto& c : cases) {
-        const auto link = d / c.folder / "aero.sig";
+        const auto link = d / c.folder / (c.middle ? "zl-dir" : "aero.sig");
+        const auto victim = c.middle ? d / "victims" / "aero.sig" : d / "victim";
         fs::remove(link);
-        fs::create_symlink(d / "victim", link);
+        fs::create_symlink(c.middle ? d / "victims" : d / "victim", link);
         ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
-        demo::writeFile(d / "victim", Bytes(8, 6));
-        const ReplaceOutcome outcome = replaceFile(link, Bytes(4, 2));
-        EXPECT_EQ(!outcome.error, c.followed) << c.folder << " " << c.owner;
-        EXPECT_EQ(readBytes(d / "victim"), c.followed ? Bytes(4, 2) : Bytes(8, 6)) << c.folder << " " << c.owner;
+        demo::writeFile(victim, Bytes(8, 6));
+        const ReplaceOutcome outcome = replaceFile(c.middle ? link / "aero.sig" : link, Bytes(4, 2));
+        const std::string what = std::string(c.folder) + " " + std::to_string(c.owner) + (c.middle ? " middle" : "");
+        EXPECT_EQ(!outcome.error, c.followed) << what;
+        EXPECT_EQ(readBytes(victim), c.followed ? Bytes(4, 2) : Bytes(8, 6)) << what;
         if (!c.followed) {
             EXPECT_EQ(outcome.error->code, std::errc::permission_denied);
             EXPECT_NE(outcome.error->reason().find("another user"), std::string::npos) << outcome.error->reason();

@@ -79,29 +79,47 @@ bool File::close()
 
 std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
 {
-    real = target;
-    for (int hops = 0; hops < 40; ++hops) {
+    // Part by part, as the kernel walks a path: a link anywhere in it (a
+    // folder planted in /tmp, say) is subject to the same rule.
+    std::vector<fs::path> rest(target.begin(), target.end());
+    std::reverse(rest.begin(), rest.end());
+    real.clear();
+    int hops = 0;
+    while (!rest.empty()) {
+        fs::path part = std::move(rest.back());
+        rest.pop_back();
+        if (part == "/" || part.empty()) {
+            real = part.empty() ? real : part;
+            continue;
+        }
+        const fs::path next = real / part;
         struct stat link {};
-        if (::lstat(real.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return std::nullopt;  // not a link (or nothing there): inspect() says what it is
+        if (part == "." || part == ".." || ::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            real = next;  // not a link (or nothing there): what is missing, inspect() reports
+            continue;
+        }
         // fs.protected_symlinks: in a sticky folder that everybody may write, a
         // link is followed only when it is ours or the folder owner's. Anyone may
         // plant one there, pointing at a file of ours.
-        const fs::path folder = real.parent_path();
         struct stat dir {};
-        if (::stat(orDot(folder), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        if (::stat(orDot(real), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
             link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
             return FileError{.path = target,
                              .code = std::make_error_code(std::errc::permission_denied),
-                             .what = "a symbolic link that another user put in the shared folder " + pathText(folder) +
-                                     ": not followed, nothing written"};
+                             .what = "a symbolic link that another user put in the shared folder " +
+                                     pathText(real.empty() ? fs::path(".") : real) + ": not followed, nothing written"};
+        if (++hops > 40)
+            return FileError{.path = target, .code = std::make_error_code(std::errc::too_many_symbolic_link_levels)};
         std::error_code error;
-        const fs::path next = fs::read_symlink(real, error);
+        const fs::path to = fs::read_symlink(next, error);
         if (error)
             return FileError{.path = target, .code = error};
-        real = next.is_absolute() ? next : folder / next;
+        if (to.is_absolute())
+            real.clear();
+        for (auto it = std::make_reverse_iterator(to.end()); it != std::make_reverse_iterator(to.begin()); ++it)
+            rest.push_back(*it);
     }
-    return FileError{.path = target, .code = std::make_error_code(std::errc::too_many_symbolic_link_levels)};
+    return std::nullopt;
 }
 
 std::error_code inspect(const fs::path& path, Existing& existing)

@@ -187,14 +187,24 @@ std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
     if (isWindowsDeviceName(target.filename()))
         return FileError{.path = target, .code = FileErrc::device_name};
     // Anyone may make c:\zelvaro\ or a name in it a junction or link before
-    // the player: we write through none of them.
-    for (const auto& path : {target, target.parent_path()})
-        if (!path.empty() && isReparsePoint(path))
+    // the player: we write through none of them. Further up, one that the
+    // player or the system made (a profile's own junctions) is theirs to follow.
+    const auto self = ownerLookup().self();
+    const auto linkRefused = [&](const fs::path& path, bool nearest) {
+        if (path.empty() || !isReparsePoint(path))
+            return false;
+        if (nearest)
+            return true;
+        const auto owner = ownerLookup().ownerOf(path);
+        return !owner || !self || (*owner != *self && !isTrustedOwner(*owner));
+    };
+    int depth = 0;
+    for (fs::path path = target; !path.empty() && path != path.root_path(); path = path.parent_path(), ++depth)
+        if (linkRefused(path, depth < 2))
             return FileError{.path = target,
                              .code = std::make_error_code(std::errc::permission_denied),
                              .what = pathText(path) + " is a link or junction (a reparse point): nothing written"};
     // c:\zelvaro\ (or a file in it) made by another user before the player is not written into.
-    const auto self = ownerLookup().self();
     for (const auto& path : {target.parent_path(), target}) {
         std::error_code ignored;
         if (path.empty() || !fs::exists(path, ignored))
