@@ -59,9 +59,8 @@ ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::s
             error = FileErrc::not_regular_file;
         return {0, error};
     }
-    ReadResult result = listedRegular ? readFullyAt(fd, offset, buffer) : readIfRegular(fd, offset, buffer);
-    if (listedRegular && result.error == std::errc::invalid_seek)
-        result.error = FileErrc::not_regular_file;
+    // Checked on the descriptor even for a name listed as a file: a device node may have taken its place since.
+    const ReadResult result = readIfRegular(fd, offset, buffer);
     ::close(fd);
     return result;
 }

@@ -11,8 +11,9 @@ namespace zelvaro {
 
 // readAt() on the entry `name` of the open folder `folderFd`: no path is
 // resolved again for each of many files of one folder. With `listedRegular`
-// (the folder's listing said it is a regular file) the type is not asked
-// again; the open cannot wait regardless, and a pipe put there since fails.
+// (the folder's listing said it is a regular file) a link put there since is
+// not followed; the type is checked on the descriptor regardless, and the
+// open cannot wait.
 ReadResult readAtIn(int folderFd, const char* name, std::uint64_t offset, std::span<std::uint8_t> buffer,
                     bool listedRegular = false);
 

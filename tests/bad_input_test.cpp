@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -281,15 +282,20 @@ TEST(BadInputTest, WindowsDeviceNames)
 #ifndef _WIN32
 // A file the listing gave as regular may be swapped before it is read: for a
 // link (to /dev/zero, say, whose zeros would decode as codes), a FIFO or a
-// socket, the read is refused as "not a regular file", never blocks.
+// socket, or a device node (root may make /dev/zero's twin), the read is
+// refused as "not a regular file", never blocks.
 TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
 {
     TempDir games;
     const auto game = demo::makeGameFile(demo::makeTables(4), kSettings, 1);
-    for (const char* name : {"a link.rp3", "b fifo.rp3", "c socket.rp3", "d file.rp3"})
+    for (const char* name : {"a link.rp3", "b fifo.rp3", "c socket.rp3", "d device.rp3", "e file.rp3"})
         demo::writeFile(games / name, game);
     GameFolder folder(games.path());
-    ASSERT_EQ(folder.names().size(), 4u);
+    ASSERT_EQ(folder.names().size(), 5u);
+    fs::remove(games / "d device.rp3");
+    const bool devices = ::mknod((games / "d device.rp3").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    if (!devices)
+        demo::writeFile(games / "d device.rp3", Bytes(1, 0));  // short: refused too, for another reason
     fs::remove(games / "a link.rp3");
     fs::create_symlink("/dev/zero", games / "a link.rp3");
     fs::remove(games / "b fifo.rp3");
@@ -304,12 +310,12 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ASSERT_FALSE(folder.openForReading());
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < (devices ? 4 : 3); ++i) {
         const CodeBlockRead read = folder.readListed(i);
         ASSERT_TRUE(read.error) << folder.names()[i];
         EXPECT_EQ(read.error->reason(), "not a regular file") << folder.names()[i];
     }
-    EXPECT_FALSE(folder.readListed(3).error);
+    EXPECT_FALSE(folder.readListed(4).error);
     // Named as a path, a socket is no game file either (its open fails with "No such device or address").
     const auto named =
         testing::runProgram(testing::cliProgram(), {"decode", "--tables", games.path().string(), socketPath});

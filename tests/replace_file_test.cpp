@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -581,6 +582,73 @@ TEST(ReplaceFileTest, AnotherUsersFileKeepsItsOwner)
     ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 0u);
     EXPECT_EQ(readBytes(d / "t.sig"), Bytes(44, 3));
+}
+
+// What a write clears (file capabilities, set-id bits) is put back after it;
+// what the system will not let the writer put back is named, never lost silently.
+TEST(ReplaceFileTest, CapabilitiesAndSetIdBitsStayOrAreNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file capabilities";
+    // CAP_NET_BIND_SERVICE, permitted and effective (vfs_cap_data, revision 2).
+    const std::uint32_t cap[5] = {0x02000001, 1u << 10, 0, 0, 0};
+    const auto capabilityOf = [](const std::filesystem::path& p) {
+        char value[64];
+        const ssize_t n = ::getxattr(p.c_str(), "security.capability", value, sizeof value);
+        return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+    };
+    const std::string expected(reinterpret_cast<const char*>(cap), sizeof cap);
+    struct Case {
+        const char* what;
+        bool hardLinked;  // in place
+        bool asNobody;    // an owner outside the file's group, who may not set capabilities
+    };
+    for (const Case& c :
+         {Case{"replaced", false, false}, Case{"in place", true, false}, Case{"as nobody", true, true}}) {
+        TempDir d;
+        ::chmod(d.path().c_str(), 0777);
+        demo::writeFile(d / "t.sig", Bytes(404, 1));
+        if (c.hardLinked)
+            std::filesystem::create_hard_link(d / "t.sig", d / "u.sig");
+        if (c.asNobody) {
+            ASSERT_EQ(::chown((d / "t.sig").c_str(), 65534, 0), 0);
+        }
+        ASSERT_EQ(::chmod((d / "t.sig").c_str(), 02755), 0);
+        if (::setxattr((d / "t.sig").c_str(), "security.capability", cap, sizeof cap, 0) != 0)
+            GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (c.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(404, 3));
+            for (const auto& warning : outcome.warnings)
+                (void)!::write(out[1], (warning + "\n").data(), warning.size() + 1);
+            ::_exit(outcome.error ? 1 : 0);
+        }
+        ::close(out[1]);
+        std::string warnings;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            warnings.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(404, 3)) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
+        if (c.asNobody) {
+            EXPECT_NE(warnings.find("could not keep its set-gid bit"), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find("could not keep its file capabilities"), std::string::npos) << warnings;
+        } else {
+            EXPECT_EQ(warnings, "") << c.what;
+            EXPECT_EQ(after.st_mode & 07777, 02755u) << c.what;
+            EXPECT_EQ(capabilityOf(d / "t.sig"), expected) << c.what;
+        }
+    }
 }
 
 TEST(ReplaceFileTest, ExtendedAttributesStay)

@@ -74,6 +74,17 @@ void syncFolderOrWarn(const fs::path& folder, ReplaceCalls& calls, ReplaceOutcom
                                    " (" + error.message() + "); a crash soon may lose the change");
 }
 
+// The old mode and capabilities on the file written; what the system would not keep is told.
+std::error_code keepModeOrWarn(const File& file, const replace::Existing& existing, const fs::path& target,
+                               ReplaceOutcome& outcome)
+{
+    std::vector<std::string> notKept;
+    const std::error_code error = replace::keepMode(file, existing, notKept);
+    for (const auto& what : notKept)
+        outcome.warnings.push_back(pathText(target) + ": could not keep " + what);
+    return error;
+}
+
 FileError failure(const fs::path& path, std::error_code code, std::string what = {})
 {
     return {.path = path, .code = code, .what = std::move(what)};
@@ -216,7 +227,7 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
     if (!error && !keepTail)
         error = calls.truncate(file.get(), bytes.size());
     if (!error)
-        error = replace::keepMode(file, existing);
+        error = keepModeOrWarn(file, existing, target, outcome);
     if (!error)
         error = calls.sync(file.get());
     if (error) {
@@ -298,7 +309,7 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
         outcome.keptBytes = oldSize > bytes.size() ? oldSize - bytes.size() : 0;
     }
     if (!error)
-        error = replace::keepMode(temp, existing);
+        error = keepModeOrWarn(temp, existing, target, outcome);
     if (!error)
         error = commitTemp(temp, tempPath, real, calls);
     else

@@ -57,6 +57,7 @@ struct Existing {
     bool linkedElsewhere = false;  // more than one hard link: only an in-place write reaches them all
     std::uint64_t size = 0;
     std::uint32_t mode = 0;  // POSIX permission, set-id and sticky bits
+    std::string capability;  // Linux file capabilities (security.capability), which any write clears
 };
 // Fails for a folder, a special file, or a file we may not write.
 std::error_code inspect(const std::filesystem::path& path, Existing& existing);
@@ -82,8 +83,9 @@ std::error_code takeAttributes(const File& temp, const std::filesystem::path& ol
                                bool& keepable);
 
 // Gives `file` the old file's permission bits, set-id and sticky bits
-// included, once its content is written (a write clears the set-id bits).
-std::error_code keepMode(const File& file, const Existing& existing);
+// included, and its file capabilities, once its content is written (a write
+// clears them). What the system would not keep is named in `notKept`.
+std::error_code keepMode(const File& file, const Existing& existing, std::vector<std::string>& notKept);
 
 // Bytes from `offset` on, fewer at the end of the file.
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count);

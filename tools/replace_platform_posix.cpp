@@ -21,6 +21,8 @@ int fd(NativeFile file)
     return static_cast<int>(file);
 }
 
+constexpr const char* kCapability = "security.capability";
+
 const char* orDot(const fs::path& folder)
 {
     return folder.empty() ? "." : folder.c_str();
@@ -135,6 +137,9 @@ std::error_code inspect(const fs::path& path, Existing& existing)
     existing.size = static_cast<std::uint64_t>(status.st_size);
     existing.mode = status.st_mode & 07777;
     existing.linkedElsewhere = status.st_nlink > 1;
+    char capability[64];
+    if (const ssize_t size = ::getxattr(path.c_str(), kCapability, capability, sizeof capability); size > 0)
+        existing.capability.assign(capability, static_cast<std::size_t>(size));
     // The same test the kernel makes when the file is opened for writing.
     if (::access(path.c_str(), W_OK) != 0)
         return lastError();
@@ -239,6 +244,8 @@ std::error_code copyAttributes(const fs::path& from, int to, bool& keepable)
     }
     std::vector<char> value(256);
     for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        if (std::strcmp(name, kCapability) == 0)
+            continue;  // the write would clear it: keepMode() sets it after
         ssize_t size;
         while ((size = ::getxattr(from.c_str(), name, value.data(), value.size())) < 0 && errno == ERANGE)
             value.resize(value.size() * 4);
@@ -279,13 +286,28 @@ std::error_code takeAttributes(const File& temp, const fs::path& old, const Exis
     return ::fchmod(t, mode) == 0 ? std::error_code() : lastError();
 }
 
-std::error_code keepMode(const File& file, const Existing& existing)
+std::error_code keepMode(const File& file, const Existing& existing, std::vector<std::string>& notKept)
 {
+    if (!existing.exists)
+        return {};
     // Last: a write by anyone but root clears the set-uid and set-gid bits, as
     // does a change of owner. Another's file in place is the owner's to set.
-    if (!existing.exists || ::fchmod(fd(file.get()), static_cast<mode_t>(existing.mode)) == 0 || errno == EPERM)
-        return {};
-    return lastError();
+    const int f = fd(file.get());
+    if (::fchmod(f, static_cast<mode_t>(existing.mode)) != 0 && errno != EPERM)
+        return lastError();
+    if (!existing.capability.empty() &&
+        ::fsetxattr(f, kCapability, existing.capability.data(), existing.capability.size(), 0) != 0)
+        notKept.push_back(std::string("its file capabilities (") + kCapability + ": " + std::strerror(errno) + ")");
+    // The system drops set-gid silently for an owner outside the file's group.
+    struct stat status {};
+    if (::fstat(f, &status) != 0)
+        return lastError();
+    const auto lost = existing.mode & ~status.st_mode & (S_ISUID | S_ISGID);
+    if (lost & S_ISUID)
+        notKept.emplace_back("its set-uid bit");
+    if (lost & S_ISGID)
+        notKept.emplace_back("its set-gid bit");
+    return {};
 }
 
 std::error_code readSome(const File& file, std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& count)

@@ -309,7 +309,7 @@ std::error_code takeAttributes(const File&, const fs::path&, const Existing&, bo
     return {};
 }
 
-std::error_code keepMode(const File&, const Existing&)
+std::error_code keepMode(const File&, const Existing&, std::vector<std::string>&)
 {
     return {};  // the attributes that matter here (read-only) were checked, not changed
 }
