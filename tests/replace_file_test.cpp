@@ -664,20 +664,56 @@ TEST(ReplaceFileTest, ExtendedAttributesStay)
 }
 
 // Where the folder cannot be synced (we may write it but not read it), a
-// replacement that happened is a success, with a warning.
+// replacement that happened is a success, with a warning; in place too.
 TEST(ReplaceFileTest, WriteOnlyFolderPermission)
 {
     if (!testing::permissionsApply())
         GTEST_SKIP() << "running as root: permission bits do not stop reads";
-    TempDir d;
-    demo::writeFile(d / "t.sig", Bytes(4, 1));
-    std::filesystem::permissions(d.path(), std::filesystem::perms(0333));
-    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
-    std::filesystem::permissions(d.path(), std::filesystem::perms(0700));
-    ASSERT_FALSE(outcome.error) << outcome.error->message();
-    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
-    ASSERT_EQ(outcome.warnings.size(), 1u);
-    EXPECT_NE(outcome.warnings.front().find("could not sync the folder"), std::string::npos) << outcome.warnings[0];
+    for (const bool inPlace : {false, true}) {
+        TempDir d;
+        demo::writeFile(d / "t.sig", Bytes(4, 1));
+        if (inPlace)
+            std::filesystem::create_hard_link(d / "t.sig", d / "u.sig");
+        std::filesystem::permissions(d.path(), std::filesystem::perms(0333));
+        const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+        std::filesystem::permissions(d.path(), std::filesystem::perms(0700));
+        ASSERT_FALSE(outcome.error) << outcome.error->message() << (inPlace ? " in place" : "");
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
+        ASSERT_EQ(outcome.warnings.size(), 1u) << (inPlace ? " in place" : "");
+        EXPECT_NE(outcome.warnings.front().find("could not sync the folder"), std::string::npos) << outcome.warnings[0];
+        EXPECT_EQ(snapshot(d.path()).size(), inPlace ? 2u : 1u) << "no copy or temporary is left";
+    }
+}
+
+// A run killed while it writes its temporary leaves none behind (it has no
+// name until it is whole), so that even a folder no later run may list for
+// cleaning up gathers none; the old content stays.
+TEST(ReplaceFileTest, ARunKilledMidWriteLeavesNoTemporary)
+{
+    for (const bool inPlace : {false, true}) {
+        TempDir d;
+        demo::writeFile(d / "t.sig", Bytes(404, 1));
+        if (inPlace)
+            std::filesystem::create_hard_link(d / "t.sig", d / "u.sig");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            struct KilledAtWrite : ReplaceCalls {
+                std::error_code write(NativeFile f, std::uint64_t o, std::span<const std::uint8_t> b) override
+                {
+                    (void)ReplaceCalls::write(f, o, b.first(b.size() / 2));
+                    ::_exit(3);
+                }
+            } calls;
+            replaceFile(d / "t.sig", Bytes(404, 2), calls);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        EXPECT_TRUE(ourTemps(d.path()).empty()) << (inPlace ? "in place" : "replaced");
+        EXPECT_EQ(snapshot(d.path()).size(), inPlace ? 2u : 1u);
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(404, 1));
+    }
 }
 
 // An old table of any size keeps its bytes beyond the entries, sparse as it

@@ -69,7 +69,9 @@ std::error_code copyRange(const File& from, const File& to, std::uint64_t start,
 // write but not read) the step itself has happened: say so and go on.
 void syncFolderOrWarn(const fs::path& folder, ReplaceCalls& calls, ReplaceOutcome& outcome)
 {
-    if (const auto error = calls.syncFolder(folder))
+    if (const auto error = calls.syncFolder(folder); error && !std::ranges::any_of(outcome.warnings, [](const auto& w) {
+                                                         return w.starts_with("could not sync the folder");
+                                                     }))
         outcome.warnings.push_back("could not sync the folder " + pathText(folder.empty() ? fs::path(".") : folder) +
                                    " (" + error.message() + "); a crash soon may lose the change");
 }
@@ -107,10 +109,11 @@ std::error_code putBack(const File& copy, std::uint64_t size, const File& file, 
 
 // Syncs the whole `temp`, renames it over `to` and lets it go (or, with
 // `hold`, keeps it open and locked under its new name); on failure it is removed.
-std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path& to, ReplaceCalls& calls,
-                           bool hold = false)
+std::error_code commitTemp(File& temp, fs::path& tempPath, const fs::path& to, ReplaceCalls& calls, bool hold = false)
 {
     std::error_code error = calls.sync(temp.get());
+    if (!error)
+        error = replace::nameTemp(temp, to.parent_path(), calls, tempPath);
     if (!error && replace::closeBeforeRename() && !temp.close())
         error = lastError();
     if (!error)
@@ -120,8 +123,7 @@ std::error_code commitTemp(File& temp, const fs::path& tempPath, const fs::path&
         error = lastError();
     if (error) {
         temp.close();
-        std::error_code ignored;
-        fs::remove(tempPath, ignored);
+        replace::removeName(tempPath);
     }
     return error;
 }
@@ -212,14 +214,15 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
             error = commitTemp(held, tempPath, copyPath, calls, true);
         else
             replace::removeName(tempPath);
-        if (!error)
-            error = calls.syncFolder(folder);
         if (error) {
             replace::removeName(copyPath);
             return {failure(target, error, "cannot keep a copy of its old content: " + error.message()),
                     std::move(outcome.warnings)};
         }
     }
+
+    // A folder we may write but not read cannot be synced: the copy is there, with the warning the replacement gives.
+    syncFolderOrWarn(folder, calls, outcome);
 
     // 2. The new content.
     const bool keepTail = options.keepTail && oldSize > bytes.size();

@@ -69,8 +69,12 @@ std::error_code openForReading(const std::filesystem::path& path, File& file, st
 
 // A new temporary file of ours in `folder`, held so that no other run's
 // cleanup takes it; names that are taken (or being cleaned up) are passed by.
+// Where the system can, it has no name (`path` empty) until nameTemp().
 std::error_code createTemp(const std::filesystem::path& folder, ReplaceCalls& calls, File& file,
                            std::filesystem::path& path);
+// Gives a temporary that has none a name in `folder`, once it is whole.
+std::error_code nameTemp(const File& temp, const std::filesystem::path& folder, ReplaceCalls& calls,
+                         std::filesystem::path& path);
 // Temporaries left by runs that died.
 void removeDeadTemps(const std::filesystem::path& folder);
 // Whether a temporary must be closed before it can be renamed (Windows), or after (POSIX, where the lock guards it).

@@ -179,8 +179,41 @@ std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& 
     return openRegular(path, O_RDONLY, file, size);
 }
 
+namespace {
+
+// Our lock on a file just made at `path`; false when the name is not ours
+// (another run's cleanup holds it, or took and removed it before our lock).
+bool lockAsOurs(const File& file, const fs::path& path, std::error_code& error)
+{
+    if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            error = lastError();
+        return false;
+    }
+    struct stat held {
+    }, named{};
+    if (::fstat(fd(file.get()), &held) != 0) {
+        error = lastError();
+        return false;
+    }
+    return ::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+}
+
+}  // namespace
+
 std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& file, fs::path& path)
 {
+    // Unnamed until it is whole (nameTemp): a run killed meanwhile leaves
+    // nothing, even in a folder it may not list to clean up.
+    path.clear();
+    file = File(::open(orDot(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600));
+    if (file.isOpen()) {
+        if (::flock(fd(file.get()), LOCK_EX) == 0)
+            return {};
+        return lastError();
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return lastError();
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = calls.tempName(folder);
         file = File(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
@@ -189,22 +222,32 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
                 continue;
             return lastError();
         }
-        // Another run's cleanup may hold the lock of the file we just made, or
-        // have taken and removed it before our lock: the name is not ours then.
-        if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK)
-                return lastError();
-            file.close();
-            continue;
-        }
-        struct stat held {
-        }, named{};
-        if (::fstat(fd(file.get()), &held) != 0)
-            return lastError();
-        if (::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+        std::error_code error;
+        if (lockAsOurs(file, path, error))
             return {};
+        if (error)
+            return error;
         file.close();
     }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code nameTemp(const File& temp, const fs::path& folder, ReplaceCalls& calls, fs::path& path)
+{
+    if (!path.empty())
+        return {};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd(temp.get()));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = calls.tempName(folder);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};  // the lock came with the file
+        if (errno != EEXIST) {
+            const std::error_code error = lastError();
+            path.clear();
+            return error;
+        }
+    }
+    path.clear();
     return std::make_error_code(std::errc::file_exists);
 }
 

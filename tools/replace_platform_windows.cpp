@@ -282,6 +282,11 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
     return std::make_error_code(std::errc::file_exists);
 }
 
+std::error_code nameTemp(const File&, const fs::path&, ReplaceCalls&, fs::path&)
+{
+    return {};  // named from the start
+}
+
 void removeDeadTemps(const fs::path& folder)
 {
     // Opened with no sharing at all, which no open handle allows: a live run's
