@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <ostream>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -84,9 +85,13 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     // Each table is read once per run; the first-match rule is the decoder's own.
     std::array<TableLoad, kParameterCount> tables;
     int tableStatus = 0;
+    std::set<std::string> told;
     for (const auto& p : kTuningParameters) {
         auto& load = tables[p.index()];
         load = loadSignatureTable(p, options.tables);
+        for (const auto& folder : load.unsearchable)
+            if (told.insert(folder).second)
+                err << "zelvaro-cli: warning: " << printable(folder) << '\n';
         if (!load.warning.empty())
             err << "zelvaro-cli: warning: " << printable(load.warning) << '\n';
         if (load.error) {
@@ -138,8 +143,12 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
 int runTables(const TableFolders& tables, std::ostream& out)
 {
     int status = 0;
+    std::vector<std::string> unsearchable;
     for (const auto& p : kTuningParameters) {
         const TableLoad load = loadSignatureTable(p, tables);
+        for (const auto& folder : load.unsearchable)
+            if (std::ranges::find(unsearchable, folder) == unsearchable.end())
+                unsearchable.push_back(folder);
         out << p.tableFile << ": ";
         if (load.error && load.error->code == std::errc::no_such_file_or_directory) {
             out << "missing (" << printable(tables.folders.size() > 1 ? load.error->what : load.error->message())
@@ -160,6 +169,8 @@ int runTables(const TableFolders& tables, std::ostream& out)
             out << "; " << printable(load.warning);
         out << '\n';
     }
+    for (const auto& folder : unsearchable)
+        out << "Note: " << printable(folder) << '\n';
     out << "Searched, first first:";
     for (const auto& folder : tables.folders)
         out << ' ' << printable(pathText(folder));

@@ -31,12 +31,18 @@ TableLoad loadSignatureTable(const TuningParameter& parameter, const TableFolder
     TableLocation location = locateTable(parameter, folders);
     load.path = std::move(location.path);
     load.warning = std::move(location.warning);
+    load.unsearchable = std::move(location.unsearchable);
+    std::string passedOver;
+    for (const auto& what : location.passedOver)
+        passedOver += (passedOver.empty() ? "" : "; ") + what;
     if (!location.found) {
         load.error = FileError{.path = load.path, .code = std::make_error_code(std::errc::no_such_file_or_directory)};
         if (folders.folders.size() > 1)
-            load.error->what = missingTableReason(parameter, folders);
+            load.error->what = missingTableReason(parameter, folders) + (passedOver.empty() ? "" : "; " + passedOver);
         return load;
     }
+    if (!passedOver.empty())
+        load.warning = passedOver + ", passed over" + (load.warning.empty() ? "" : "; " + load.warning);
     std::array<std::uint8_t, static_cast<std::size_t>(kMaxEntryCount) * 4> bytes;
     const ReadResult read = readAt(load.path, 0, std::span(bytes).first(parameter.tableBytes()));
     if (read.error)

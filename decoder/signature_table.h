@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "decoder/entry_index.h"
 #include "decoder/file_io.h"
@@ -72,9 +73,10 @@ struct SettingOutcome {
 // One table as read from its folder, for judging many codes against it.
 struct TableLoad {
     std::filesystem::path path;
-    std::optional<FileError> error;  // set when the table could not be read
-    SignatureTable table;            // its wholly present entries; empty on error
-    std::string warning{};           // how it was found, where that is worth telling (case variants)
+    std::optional<FileError> error;           // set when the table could not be read
+    SignatureTable table;                     // its wholly present entries; empty on error
+    std::string warning{};                    // how it was found, where that is worth telling (case variants)
+    std::vector<std::string> unsearchable{};  // folders passed over, the same for every table (TableLocation)
 };
 
 // Reads the parameter's table from the first of `folders` that holds it, in

@@ -6,15 +6,36 @@ namespace zelvaro {
 
 TableLocation locateTable(const TuningParameter& parameter, const TableFolders& folders)
 {
+    namespace fs = std::filesystem;
+    TableLocation location;
+    const bool several = folders.folders.size() > 1;
     for (const auto& folder : folders.folders) {
+        std::error_code error;
+        (void)fs::symlink_status(joinInFolder(folder, parameter.tableFile), error);
+        // A folder the search cannot enter (its name too long, say) hides no table further down.
+        if (several && error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+            location.unsearchable.push_back("cannot search " + pathText(folder) + " (" + error.message() +
+                                            "), passed over");
+            continue;
+        }
         FoundName found = findInFolder(folder, parameter.tableFile);
-        if (found.exists)
-            return {.path = std::move(found.path), .found = true, .warning = std::move(found.warning)};
+        if (!found.exists)
+            continue;
+        if (several && fs::is_symlink(fs::symlink_status(found.path, error)) &&
+            fs::status(found.path, error).type() == fs::file_type::not_found) {
+            location.passedOver.push_back(pathText(found.path) + ": a link to a missing file");
+            continue;
+        }
+        location.path = std::move(found.path);
+        location.found = true;
+        location.warning = std::move(found.warning);
+        return location;
     }
     const auto& home = !folders.playerFolder.empty() ? folders.playerFolder
                        : folders.folders.empty()     ? std::filesystem::path()
                                                      : folders.folders.front();
-    return {.path = joinInFolder(home, parameter.tableFile)};
+    location.path = joinInFolder(home, parameter.tableFile);
+    return location;
 }
 
 std::string missingTableReason(const TuningParameter& parameter, const TableFolders& folders)

@@ -49,6 +49,10 @@ struct TableLocation {
     std::filesystem::path path;  // the file to read; when missing, where the player would put it
     bool found = false;
     std::string warning{};  // several case variants stood in the folder it was found in
+    // Folders that could not be searched ("cannot search F (File name too
+    // long)"), the same for every table: to be told once.
+    std::vector<std::string> unsearchable{};
+    std::vector<std::string> passedOver{};  // what stood for the table but is none ("L: a link to a missing file")
 };
 
 TableLocation locateTable(const TuningParameter& parameter, const TableFolders& folders);

@@ -224,6 +224,56 @@ TEST_F(TableSearchTest, SamplesAndTablesCopiedFromWindowsAreFound)
 
 // ---- the command line --------------------------------------------------------
 
+// What cannot hold a table hides none further down: a folder the search
+// cannot enter is told once, a dangling link is named as one.
+TEST_F(TableSearchTest, UnsearchableFoldersAndDanglingLinksArePassedOver)
+{
+    const std::string tooLong(300, 'x');  // longer than any file system takes as one name
+    TableFolders f = folders();
+    f.folders.front() = player / tooLong;
+    f.playerFolder = f.folders.front();
+    writeEngine(system.path(), "engine.sig", 101);
+    const TableLoad load = loadSignatureTable(engine, f);
+    ASSERT_FALSE(load.error) << load.error->message();
+    EXPECT_EQ(load.path, system / "engine.sig");
+    ASSERT_EQ(load.unsearchable.size(), 1u);
+    EXPECT_NE(load.unsearchable.front().find("cannot search " + pathText(player / tooLong)), std::string::npos)
+        << load.unsearchable.front();
+
+    if (testing::symlinksWork()) {
+        std::filesystem::create_symlink(player / "gone.sig", player / "engine.sig");
+        const TableLoad passed = loadSignatureTable(engine, folders());
+        EXPECT_EQ(passed.path, system / "engine.sig");
+        EXPECT_EQ(passed.warning, pathText(player / "engine.sig") + ": a link to a missing file, passed over");
+        std::filesystem::remove(system / "engine.sig");
+        const SettingOutcome missing = LookUpSetting(engine, code, folders());
+        EXPECT_EQ(missing.status, SettingStatus::tableMissing);
+        EXPECT_NE(describeMissing(engine, missing).find(pathText(player / "engine.sig") + ": a link to a missing file"),
+                  std::string::npos)
+            << describeMissing(engine, missing);
+    }
+
+    // The command line tells the folder once, whatever number of tables it hid.
+    std::filesystem::copy_file(testing::cliProgram(), program / testing::cliProgram().filename());
+    demo::writeTables(system / "shared" / "zelvaro", set);
+#ifdef _WIN32
+    const testing::ScopedEnvironment environment({{"APPDATA", pathText(player / tooLong)}});
+#else
+    const testing::ScopedEnvironment environment(
+        {{"XDG_DATA_HOME", pathText(player / tooLong)}, {"XDG_DATA_DIRS", pathText(system / "shared")}});
+#endif
+    const auto tables = testing::runProgram(program / testing::cliProgram().filename(), {"tables"});
+#ifndef _WIN32
+    EXPECT_EQ(tables.exitCode, 0) << tables.out << tables.err;
+    EXPECT_NE(tables.out.find("engine.sig: " + pathText(system / "shared" / "zelvaro" / "engine.sig")),
+              std::string::npos)
+        << tables.out;
+#endif
+    const auto told = tables.out.find("cannot search");
+    ASSERT_NE(told, std::string::npos) << tables.out;
+    EXPECT_EQ(tables.out.find("cannot search", told + 1), std::string::npos) << tables.out;
+}
+
 TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
 {
     TempDir games;
