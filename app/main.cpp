@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "decoder/table_folders.h"
 #include "program/program.h"
@@ -50,17 +53,22 @@ int run(int argc, char** argv)
     zelvaro::useBinaryStandardStreams();
     // The argument's own bytes (wide on Windows): a name need not be valid UTF-8.
     const std::vector<std::string> arguments = zelvaro::programArguments(argc, argv);
-    if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h")) {
-        std::fputs(kUsage, stdout);
+    // Help and version are the output asked for: one that cannot be written (a full disk) is a failure.
+    const auto print = [](const std::string& text) {
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "zelvaro: write error: %s\n", std::strerror(errno));
+            return 1;
+        }
         return 0;
-    }
-    if (!arguments.empty() && arguments.front() == "--version") {
-        std::printf("zelvaro %s\n", ZELVARO_VERSION);
-        return 0;
-    }
+    };
+    if (!arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h"))
+        return print(kUsage);
+    if (!arguments.empty() && arguments.front() == "--version")
+        return print(std::string("zelvaro ") + ZELVARO_VERSION + "\n");
     if (arguments.size() > 1 || (!arguments.empty() && arguments.front().starts_with('-'))) {
-        std::fprintf(stderr, "zelvaro: %s\n%s",
-                     arguments.size() > 1 ? "give one file or folder at most" : "unknown option", kUsage);
+        std::fprintf(stderr, "zelvaro: %s\nRun 'zelvaro --help' for more information.\n",
+                     arguments.size() > 1 ? "give one file or folder at most"
+                                          : ("unknown option " + arguments.front()).c_str());
         return 2;
     }
     qInstallMessageHandler(onQtMessage);

@@ -30,6 +30,8 @@ int run(int argc, char** argv, std::ostream& stdOut)
     CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
     app.set_version_flag("--version", std::string("zelvaro-cli ") + ZELVARO_VERSION);
     app.require_subcommand(1);
+    // "/tmp/x.rp3" under wine is a path, not a Windows-style option.
+    app.allow_windows_style_options(false);
 
     zelvaro::cli::DecodeOptions decode;
     std::string tables;
@@ -53,8 +55,10 @@ int run(int argc, char** argv, std::ostream& stdOut)
                      "The output is the same for any number")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return value.find_first_not_of('0') == std::string::npos ? std::string("--jobs must be at least 1")
-                                                                         : std::string();
+                // One spelling: decimal digits, not all zeros (no sign, space or 0x).
+                const bool positive = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+                                      value.find_first_not_of('0') != std::string::npos;
+                return positive ? std::string() : std::string("--jobs must be at least 1");
             },
             "N >= 1"));
     decodeCommand->add_option("PATH", paths, "Game files, or folders standing for their .rp3 files")->required();
@@ -84,8 +88,10 @@ int run(int argc, char** argv, std::ostream& stdOut)
     } catch (const CLI::Success& e) {
         return app.exit(e, stdOut, std::cerr);
     } catch (const CLI::ParseError& e) {
-        app.exit(e, stdOut, std::cerr);
-        std::cerr << "\n" << app.help();
+        // What is wrong, and where the help is: the help itself would bury the one line that matters.
+        std::string what = e.what();
+        std::ranges::replace(what, '\n', ' ');
+        std::cerr << "zelvaro-cli: " << what << "\nRun 'zelvaro-cli --help' for more information.\n";
         return kUsageError;
     }
 

@@ -24,6 +24,8 @@ public:
             return "file too short";
         case FileErrc::device_name:
             return "a device name on Windows, not a file";
+        case FileErrc::folder_replaced:
+            return "another folder stands at its name since it was listed; list it again";
         }
         return "unknown error";
     }
@@ -79,9 +81,14 @@ bool isWindowsDeviceName(const std::filesystem::path& name)
         stem.pop_back();
     for (char& c : stem)
         c = asciiLower(c);
-    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul")
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul" || stem == "conin$" || stem == "conout$")
         return true;
-    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
+    if (!stem.starts_with("com") && !stem.starts_with("lpt"))
+        return false;
+    const std::string_view number = std::string_view(stem).substr(3);
+    // The system takes the superscript digits one to three (in UTF-8) for ports too.
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xc2\xb9" ||
+           number == "\xc2\xb2" || number == "\xc2\xb3";
 }
 
 std::filesystem::path joinInFolder(const std::filesystem::path& folder, const std::filesystem::path& name)

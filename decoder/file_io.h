@@ -21,6 +21,7 @@ enum class FileErrc {
     not_regular_file = 1,  // a FIFO, socket or device where a file is expected
     too_short,             // a table or sample ends before what it must hold
     device_name,           // a name Windows keeps for a device (CON, NUL, COM1, LPT1.rp3 ...)
+    folder_replaced,       // another folder stands at a folder's name since it was listed
 };
 const std::error_category& fileCategory();
 std::error_code make_error_code(FileErrc e);

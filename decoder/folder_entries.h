@@ -26,6 +26,15 @@ enum class EntryType {
     unresolved,  // a link, or a type the listing does not give: ask follow()
 };
 
+// Which folder a listing read (POSIX: its device and inode), so that the
+// reading after it can tell a folder swapped in since; unknown on Windows.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool known = false;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
 // Runs before a folder is opened for listing; tests see on which thread a
 // folder is opened with it, and make one slow to answer.
 std::function<void(const std::filesystem::path&)>& beforeFolderOpen();
@@ -46,6 +55,8 @@ public:
     // The type of the entry `name` with links followed: a dangling link, or
     // one whose target cannot be asked, is `regular` (reading it says why).
     EntryType follow(NameView name) const;
+    // The folder being listed.
+    FolderIdentity identity() const;
 
 private:
     struct Handle;
@@ -63,7 +74,8 @@ public:
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
 
-    std::error_code open(const std::filesystem::path& folder);
+    // Fails with FileErrc::folder_replaced when `listed` is known and another folder stands at the name now.
+    std::error_code open(const std::filesystem::path& folder, const FolderIdentity& listed = {});
     void close();
     bool isOpen() const { return open_; }
     // readAt() on the entry `name`; with `listedRegular` (the listing said

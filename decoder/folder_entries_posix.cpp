@@ -87,12 +87,29 @@ EntryType FolderEntries::follow(NameView name) const
     return typeOfMode(status.st_mode);
 }
 
-std::error_code OpenFolder::open(const std::filesystem::path& folder)
+FolderIdentity FolderEntries::identity() const
+{
+    struct stat status;
+    if (!handle_->dir || ::fstat(::dirfd(handle_->dir), &status) != 0)
+        return {};
+    return {.device = static_cast<std::uint64_t>(status.st_dev),
+            .inode = static_cast<std::uint64_t>(status.st_ino),
+            .known = true};
+}
+
+std::error_code OpenFolder::open(const std::filesystem::path& folder, const FolderIdentity& listed)
 {
     close();
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return lastError();
+    // Renamed away and a link to another folder put in its place: its files are not the ones listed.
+    struct stat status;
+    if (listed.known && (::fstat(fd_, &status) != 0 || static_cast<std::uint64_t>(status.st_dev) != listed.device ||
+                         static_cast<std::uint64_t>(status.st_ino) != listed.inode)) {
+        close();
+        return FileErrc::folder_replaced;
+    }
     folder_ = folder;
     open_ = true;
     return {};

@@ -77,7 +77,12 @@ EntryType FolderEntries::follow(NameView name) const
     return !error && std::filesystem::is_directory(status) ? EntryType::folder : EntryType::regular;
 }
 
-std::error_code OpenFolder::open(const std::filesystem::path& folder)
+FolderIdentity FolderEntries::identity() const
+{
+    return {};
+}
+
+std::error_code OpenFolder::open(const std::filesystem::path& folder, const FolderIdentity&)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))

@@ -82,6 +82,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
             regular.push_back(listedRegular);
         }
     }
+    identity_ = entries.identity();
     if (entries.error()) {
         names_.clear();
         passedOver_.clear();
@@ -105,7 +106,7 @@ std::optional<FileError> GameFolder::openForReading()
 {
     if (open_.isOpen())
         return std::nullopt;
-    if (const std::error_code error = open_.open(folder_))
+    if (const std::error_code error = open_.open(folder_, identity_))
         return FileError{.path = folder_, .code = error};
     return std::nullopt;
 }

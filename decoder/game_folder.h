@@ -61,6 +61,7 @@ private:
     std::vector<Name> passedOver_;
     std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
     OpenFolder open_;                  // the folder while it is read
+    FolderIdentity identity_;          // the folder listed
 };
 
 struct GameFolderListing {

@@ -271,12 +271,14 @@ TEST(BadInputTest, UnreadableTablePermission)
 TEST(BadInputTest, WindowsDeviceNames)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"CON", true},          {"nul.rp3", true},  {"Com1.sig", true},  {"LPT9.rp3", true},
-        {"aux.", true},         {"con .txt", true}, {"COM0.rp3", false}, {"COM10", false},
-        {"CONSOLE.rp3", false}, {"LPT.rp3", false}, {"xNUL.rp3", false}, {"engine.sig", false},
+        {"CON", true},          {"nul.rp3", true},     {"Com1.sig", true},         {"LPT9.rp3", true},
+        {"aux.", true},         {"con .txt", true},    {"COM0.rp3", false},        {"COM10", false},
+        {"CONSOLE.rp3", false}, {"LPT.rp3", false},    {"xNUL.rp3", false},        {"engine.sig", false},
+        {"CONIN$", true},       {"conout$.rp3", true}, {"CONIN", false},           {"COM\u00b9.rp3", true},
+        {"lpt\u00b3", true},    {"COM\u2074", false},  {"COM\u00b9\u00b9", false},
     };
     for (const auto& [name, device] : cases)
-        EXPECT_EQ(isWindowsDeviceName(name), device) << name;
+        EXPECT_EQ(isWindowsDeviceName(pathFromUtf8(name)), device) << name;
 }
 
 #ifndef _WIN32
@@ -322,6 +324,26 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
     EXPECT_EQ(named.exitCode, 1);
     EXPECT_NE(named.err.find("zelvaro-cli: " + socketPath + ": not a regular file\n"), std::string::npos) << named.err;
     ::close(sock);
+}
+
+// A folder renamed away and a link to another put at its name between the
+// listing and the reading: the other folder's files are never decoded under
+// the names listed.
+TEST(BadInputTest, AFolderSwappedAfterTheListingIsNotRead)
+{
+    TempDir root;
+    const auto game = demo::makeGameFile(demo::makeTables(4), kSettings, 1);
+    fs::create_directories(root / "games");
+    fs::create_directories(root / "other");
+    demo::writeFile(root / "games" / "a.rp3", game);
+    demo::writeFile(root / "other" / "a.rp3", demo::makeGameFile(demo::makeTables(4), kSettings, 2));
+    GameFolder folder(root / "games");
+    ASSERT_EQ(folder.names().size(), 1u);
+    fs::rename(root / "games", root / "games.old");
+    fs::create_directory_symlink(root / "other", root / "games");
+    const auto error = folder.openForReading();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->reason().find("since it was listed"), std::string::npos) << error->reason();
 }
 
 // No folder stays open past its own files: any number of folder arguments

@@ -577,7 +577,7 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         const char* outOrErr;  // text expected on stdout (exit 0) or stderr
     };
     const Case cases[] = {
-        {{}, 2, "decode"},
+        {{}, 2, "A subcommand is required"},
         {{"decode"}, 2, "PATH"},
         {{"decode", "--frobnicate", "x.rp3"}, 2, "frobnicate"},
         {{"explode"}, 2, "subcommand"},
@@ -586,14 +586,26 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"--version"}, 0, "zelvaro-cli " ZELVARO_VERSION},
         {{"decode", "--jobs", "0", "x.rp3"}, 2, "--jobs must be at least 1"},
         {{"decode", "--jobs", "000", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", "-0", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", "+0", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", "0x0", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", " 0", "x.rp3"}, 2, "--jobs must be at least 1"},
+        {{"decode", "--jobs", "0x2", "x.rp3"}, 2, "--jobs must be at least 1"},
         {{"decode", "--json", "--format", "csv", "x.rp3"}, 2, "excludes"},
         {{"decode", "--format", "xml", "x.rp3"}, 2, "xml"},
+        // A path, also where the system's options start with a slash.
+        {{"decode", "/nonexistent-zelvaro.rp3"}, 1, "nonexistent-zelvaro.rp3"},
     };
     for (const auto& c : cases) {
         const auto run = runProgram(testing::cliProgram(), c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
         const std::string& text = c.exitCode == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.outOrErr), std::string::npos) << ::testing::PrintToString(c.args) << ": " << text;
+        // A usage error: what is wrong, and how to get help; two lines, not the whole help.
+        if (c.exitCode == 2) {
+            EXPECT_EQ(std::ranges::count(run.err, '\n'), 2) << ::testing::PrintToString(c.args) << ": " << run.err;
+            EXPECT_TRUE(run.err.ends_with("\nRun 'zelvaro-cli --help' for more information.\n")) << run.err;
+        }
     }
 }
 

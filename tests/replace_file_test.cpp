@@ -651,6 +651,24 @@ TEST(ReplaceFileTest, CapabilitiesAndSetIdBitsStayOrAreNamed)
     }
 }
 
+// A descriptor's name says what it holds, not where: "/tmp/x (deleted)" is
+// never made beside a deleted file, nor a file in /proc.
+TEST(ReplaceFileTest, DescriptorNamesAreRefused)
+{
+    TempDir d;
+    demo::writeFile(d / "held", Bytes(4, 1));
+    const int held = ::open((d / "held").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    std::filesystem::remove(d / "held");
+    for (const std::string name : {"/dev/fd/", "/proc/self/fd/"}) {
+        const ReplaceOutcome outcome = replaceFile(name + std::to_string(held), Bytes(4, 2));
+        ASSERT_TRUE(outcome.error) << name;
+        EXPECT_NE(outcome.error->reason().find("open descriptor"), std::string::npos) << outcome.error->reason();
+    }
+    ::close(held);
+    EXPECT_TRUE(snapshot(d.path()).empty()) << "nothing made beside it";
+}
+
 TEST(ReplaceFileTest, ExtendedAttributesStay)
 {
     TempDir d;

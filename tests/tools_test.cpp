@@ -319,7 +319,7 @@ TEST(CliTableTest, UsageErrors)
     for (const auto& args : cases) {
         const auto run = testing::runProgram(testing::cliProgram(), args);
         EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(run.err.find("Usage"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
     }
 }
 

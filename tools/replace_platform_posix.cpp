@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -110,6 +112,12 @@ std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
                              .code = std::make_error_code(std::errc::permission_denied),
                              .what = "a symbolic link that another user put in the shared folder " +
                                      pathText(real.empty() ? fs::path(".") : real) + ": not followed, nothing written"};
+        // /dev/fd/3 and /proc/self/fd/3 name what a descriptor holds, not where: its text may be
+        // "/tmp/x (deleted)" or "pipe:[7]", and writing beside it would make a file of that name.
+        if (struct statfs system{}; ::statfs(orDot(real), &system) == 0 && system.f_type == PROC_SUPER_MAGIC)
+            return FileError{.path = target,
+                             .code = FileErrc::not_regular_file,
+                             .what = "the name of an open descriptor, not of a file: give the file's own name"};
         if (++hops > 40)
             return FileError{.path = target, .code = std::make_error_code(std::errc::too_many_symbolic_link_levels)};
         std::error_code error;

@@ -1,4 +1,5 @@
 // The built zelvaro as a process: what its command line does before any window.
+#include <QProcess>
 #include <QTest>
 
 #include "support/environment.h"
@@ -22,9 +23,11 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: zelvaro [FILE.rp3 | FOLDER]"
                             << "";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
-                                        << "zelvaro: unknown option\nUsage";
+                                        << "zelvaro: unknown option --frobnicate\nRun 'zelvaro --help' for more "
+                                           "information.\n";
         QTest::newRow("two paths") << QStringList{"a.rp3", "b.rp3"} << 2 << ""
-                                   << "zelvaro: give one file or folder at most\nUsage";
+                                   << "zelvaro: give one file or folder at most\nRun 'zelvaro --help' for more "
+                                      "information.\n";
     }
     // Help and version need no display.
     void commandLine()
@@ -45,6 +48,21 @@ private slots:
     }
 
 #ifndef _WIN32
+    // Help and version that cannot be written (a full disk) are a failure, as for zelvaro-cli.
+    void aFailedWriteOfTheHelpIsAnError()
+    {
+        for (const char* arg : {"--help", "--version"}) {
+            const QString command =
+                QString("exec \"%1\" %2 > /dev/full")
+                    .arg(QString::fromStdString(zelvaro::testing::siblingProgram("zelvaro").string()), arg);
+            QProcess shell;
+            shell.start("/bin/sh", {"-c", command});
+            QVERIFY(shell.waitForFinished());
+            QCOMPARE(shell.exitCode(), 1);
+            QVERIFY2(shell.readAllStandardError().contains("zelvaro: write error: No space left on device"), arg);
+        }
+    }
+
     // Without a display the window says so and ends with 1, never an abort.
     void noDisplayIsAnErrorNotACrash()
     {
