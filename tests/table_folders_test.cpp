@@ -236,9 +236,11 @@ TEST_F(TableSearchTest, UnsearchableFoldersAndDanglingLinksArePassedOver)
     const TableLoad load = loadSignatureTable(engine, f);
     ASSERT_FALSE(load.error) << load.error->message();
     EXPECT_EQ(load.path, system / "engine.sig");
+#ifndef _WIN32  // where the system says "not found" of such a name, there is nothing to tell
     ASSERT_EQ(load.unsearchable.size(), 1u);
     EXPECT_NE(load.unsearchable.front().find("cannot search " + pathText(player / tooLong)), std::string::npos)
         << load.unsearchable.front();
+#endif
 
     if (testing::symlinksWork()) {
         std::filesystem::create_symlink(player / "gone.sig", player / "engine.sig");
@@ -253,25 +255,21 @@ TEST_F(TableSearchTest, UnsearchableFoldersAndDanglingLinksArePassedOver)
             << describeMissing(engine, missing);
     }
 
+#ifndef _WIN32
     // The command line tells the folder once, whatever number of tables it hid.
     std::filesystem::copy_file(testing::cliProgram(), program / testing::cliProgram().filename());
     demo::writeTables(system / "shared" / "zelvaro", set);
-#ifdef _WIN32
-    const testing::ScopedEnvironment environment({{"APPDATA", pathText(player / tooLong)}});
-#else
     const testing::ScopedEnvironment environment(
         {{"XDG_DATA_HOME", pathText(player / tooLong)}, {"XDG_DATA_DIRS", pathText(system / "shared")}});
-#endif
     const auto tables = testing::runProgram(program / testing::cliProgram().filename(), {"tables"});
-#ifndef _WIN32
     EXPECT_EQ(tables.exitCode, 0) << tables.out << tables.err;
     EXPECT_NE(tables.out.find("engine.sig: " + pathText(system / "shared" / "zelvaro" / "engine.sig")),
               std::string::npos)
         << tables.out;
-#endif
     const auto told = tables.out.find("cannot search");
     ASSERT_NE(told, std::string::npos) << tables.out;
     EXPECT_EQ(tables.out.find("cannot search", told + 1), std::string::npos) << tables.out;
+#endif
 }
 
 TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)

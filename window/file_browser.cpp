@@ -37,6 +37,7 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
 
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
     connect(folders_, &FolderList::pathChanged, this, &FileBrowser::followFolder);
+    connect(folders_, &FolderList::listed, this, &FileBrowser::watch);
     connect(folders_, &FolderList::cannotOpen, this, [this](const QString& path, const QString& reason) {
         messages_.warn(form_, title_,
                        tr("Cannot open the folder\n%1\n\n%2.").arg(QDir::toNativeSeparators(path), reason));
@@ -74,6 +75,7 @@ void FileBrowser::openDrive()
     // Let go of the folder watched: on Windows a watched folder that was
     // deleted lingers, listable, while the watch holds it.
     watcher_->stop();
+    watched_.clear();
     std::error_code error;
     if (!folders_->setPath(drives_->currentFolder(), &error) && !folders_->setPath(drive)) {
         messages_.warn(form_, title_,
@@ -87,7 +89,20 @@ void FileBrowser::followFolder()
 {
     drives_->followFolder(folders_->path());
     files_->setPath(folders_->nativePath());
-    watcher_->watch(folders_->nativePath());
+    // A folder still to answer is watched once it does: a watch would hold
+    // it open (on Windows, a folder held cannot be removed meanwhile).
+    if (!folders_->isListing())
+        watch();
+    else if (folders_->nativePath() != watched_) {
+        watcher_->stop();
+        watched_.clear();
+    }
+}
+
+void FileBrowser::watch()
+{
+    watched_ = folders_->nativePath();
+    watcher_->watch(watched_);
 }
 
 void FileBrowser::refresh()

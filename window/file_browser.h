@@ -46,6 +46,7 @@ public:
 private:
     void openDrive();
     void followFolder();
+    void watch();
 
     QWidget* form_;
     MessageSink& messages_;
@@ -57,5 +58,6 @@ private:
     // appears (and a deleted one goes) within about a second; changes that
     // come together are listed once.
     FolderWatch* watcher_;
+    std::filesystem::path watched_;  // the folder watcher_ watches; empty for none
     QTimer* settle_;
 };

@@ -237,6 +237,7 @@ void FolderList::answered(const std::filesystem::path& path, bool again, zelvaro
 {
     if (!listing.error) {
         showSubfolders(listing, again);
+        emit listed();
         return;
     }
     if (again) {

@@ -40,8 +40,13 @@ public:
     // Opens the folder of `row`, as a double-click on it does.
     void openRow(int row);
 
+    // The folder shown has not answered yet.
+    bool isListing() const { return listing_.running(); }
+
 signals:
     void pathChanged();
+    // A folder that answered late turned out to open.
+    void listed();
     // A double-clicked folder, or one that answered late, could not be opened.
     void cannotOpen(const QString& path, const QString& reason);
 

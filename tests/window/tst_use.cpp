@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "decoder/found_name.h"
 #include "decoder/table_folders.h"
 #include "window/drive_list.h"
 #include "window/file_list.h"
@@ -528,7 +529,10 @@ private slots:
         std::filesystem::rename(folders.playerFolder / "engine.sig", folders.playerFolder / "ENGINE.SIG");
         QVERIFY(drop({downloads / "ENGINE.SIG"}));
         QCOMPARE(zelvaro::testing::readBytes(folders.playerFolder / "ENGINE.SIG"), changed);
-        QVERIFY(!std::filesystem::exists(folders.playerFolder / "engine.sig"));
+        int engines = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folders.playerFolder))
+            engines += zelvaro::equalsIgnoringAsciiCase(entry.path().filename(), "engine.sig") ? 1 : 0;
+        QCOMPARE(engines, 1);
 
         // With no home named, nowhere is the player's own: the program's folder stays as it was.
         zelvaro::TableFolders homeless = zelvaro::standardTableFolders(
