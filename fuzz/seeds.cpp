@@ -46,9 +46,10 @@ int main(int argc, char** argv)
         names.push_back(0);
     }
     put("folder_listing", names);
-    // Replacements: the step that fails, hard-linked and tail-keeping flags, where old ends, old then new.
+    // Replacements: the step that fails; flags for hard-linked, tail-keeping, sparse, short writes and a
+    // second run at once; where old ends; old then new.
     for (std::uint8_t fail = 0; fail < 12; ++fail)
-        for (std::uint8_t flags = 0; flags < 4; ++flags) {
+        for (std::uint8_t flags = 0; flags < 32; ++flags) {
             demo::Bytes input{fail, flags, 40};
             input.insert(input.end(), set.tables[0].begin(), set.tables[0].begin() + 40);
             input.insert(input.end(), set.tables[1].begin(), set.tables[1].begin() + 20);

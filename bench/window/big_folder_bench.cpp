@@ -4,7 +4,9 @@
 // same folder, the longest stall of the event loop while Dir1 opens a big
 // folder, and how each cost grows from 1,000 to 200,000 files.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,6 +200,61 @@ double longestStall(const fs::path& start, const fs::path& folder)
     return stalls.longest();
 }
 
+// The process's CPU time so far (every thread), in seconds.
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time of the event loop left alone for `seconds` (a plain loop, which
+// sleeps only when nothing is to be done), as a share of one core.
+double restingShare(double seconds)
+{
+    QEventLoop rest;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &rest, &QEventLoop::quit);
+    const double before = cpuSeconds();
+    rest.exec();
+    return (cpuSeconds() - before) / seconds;
+}
+
+struct Rest {
+    double window = 0;  // the window's share of a core at rest in the big folder
+    double bare = 0;    // a bare dialog's, the floor
+};
+
+// In this process: the window moved between folders, into `big` and away
+// and back, then left at rest in it; a bare dialog at rest the same time.
+Rest atRest(const fs::path& small, const fs::path& big, double seconds)
+{
+    Rest rest;
+    {
+        QDialog bare;
+        bare.show();
+        if (!QTest::qWaitForWindowExposed(&bare))
+            return rest;
+        rest.bare = restingShare(seconds);
+    }
+    NoMessages messages;
+    const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
+    Form1 form(tables, tables, small, messages);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return rest;
+    auto* dirs = form.findChild<FolderList*>("Dir1");
+    auto* files = form.findChild<FileList*>("File1");
+    for (const auto& folder : {big, small, big}) {
+        dirs->setPath(folder);
+        if (!QTest::qWaitFor([&] { return !files->isListing(); }, 30000))
+            return rest;
+    }
+    QTest::qWait(2000);  // past the settle of anything the moves set off
+    rest.window = restingShare(seconds);
+    return rest;
+}
+
 struct CompareRun {
     double seconds = 0;  // compare() until every row is in
     double stall = 0;    // the longest gap between ticks of a 1 ms timer meanwhile
@@ -273,6 +331,9 @@ int main(int argc, char** argv)
         folderStalls.push_back(longestStall(folders.bySize.at(1), folders.subfolders));
     }
 
+    constexpr double kRestSeconds = 30;
+    const Rest rest = atRest(folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
+
     std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs;
     const std::string readers = std::to_string(zelvaro::batch::defaultReaders());
     for (int round = 0; round < kRounds; ++round) {
@@ -308,6 +369,10 @@ int main(int argc, char** argv)
     std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                   *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
     line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
+
+    std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
+                  rest.bare * 100);
+    line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, "< 1", detail);
 
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s readers", median(compareTimes) * 1e3,
                   median(cliJobs) * 1e3, readers.c_str());
