@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "batch/printers.h"
 #include "batch/text_forms.h"
 #include "decoder/game_folder.h"
+#include "tools/table_tools.h"
 
 namespace zelvaro::cli {
 
@@ -163,6 +165,16 @@ int runTables(const TableFolders& tables, std::ostream& out)
             if (load.table.entryCount() < p.entryCount) {
                 out << " (damaged: too short)";
                 status = 1;
+            }
+            // Two entries alike: a code that decodes as one of them only, which a table made from saves with a
+            // slider left unmoved would hold.
+            const TableBytes bytes = readFullTable(p, load.path);
+            std::map<std::array<std::uint8_t, 4>, int> seen;
+            for (int k = 1; !bytes.error && k <= p.entryCount; ++k) {
+                std::array<std::uint8_t, 4> code;
+                std::copy_n(bytes.bytes.begin() + 4 * (k - 1), 4, code.begin());
+                if (const auto [at, fresh] = seen.emplace(code, k); !fresh)
+                    out << "; warning: entries " << at->second << " and " << k << " hold the same code";
             }
         }
         if (!load.warning.empty())

@@ -71,6 +71,14 @@ int run(int argc, char** argv, std::ostream& stdOut)
     build->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
     build->add_option("SAMPLE_DIR", folder, "Folder of the samples")->required();
     build->add_option("--out", out, "Table to write (default: SAMPLE_DIR/PARAMETER.sig; - for standard output)");
+    std::string setFolder, tablesOut;
+    bool replace = false;
+    auto* buildAll = app.add_subcommand(
+        "build-tables", "Build all seven tables from one set of 101 saves 01.rp3 ... 101.rp3, sample k saved with "
+                        "every slider at -100 + 2 (k - 1) but tires at -100 + 20 floor((k - 1) / 10)");
+    buildAll->add_option("SAMPLE_FOLDER", setFolder, "Folder of the 101 samples")->required();
+    buildAll->add_option("--out", tablesOut, "Folder for the tables (default: the player's table folder)");
+    buildAll->add_flag("--replace", replace, "Replace tables already there");
     auto* dump = app.add_subcommand("dump-table", "Print a signature table, one line per byte");
     dump->add_option("PARAMETER", key, "Parameter of the table")->required()->check(CLI::IsMember(parameterKeys()));
     dump->add_option("TABLE", table, "The .sig file")->required();
@@ -110,6 +118,11 @@ int run(int argc, char** argv, std::ostream& stdOut)
             decode.paths.push_back(zelvaro::pathFromUtf8(path));
         return zelvaro::cli::runDecode(decode, stdOut, std::cerr);
     }
+    if (*buildAll)
+        return zelvaro::cli::runBuildTables(zelvaro::pathFromUtf8(setFolder),
+                                            tablesOut.empty() ? zelvaro::playerTableFolder()
+                                                              : zelvaro::pathFromUtf8(tablesOut),
+                                            replace, stdOut, std::cerr);
     const auto outFile = out.empty() ? std::nullopt : std::optional(zelvaro::pathFromUtf8(out));
     if (*build)
         return zelvaro::cli::runBuildTable(*zelvaro::findParameter(key), zelvaro::pathFromUtf8(folder), outFile, stdOut,

@@ -6,6 +6,7 @@
 #include "cli/standard_stream.h"
 #include "decoder/file_io.h"
 #include "decoder/found_name.h"
+#include "tools/sample_set.h"
 #include "tools/table_tools.h"
 
 namespace zelvaro::cli {
@@ -65,6 +66,29 @@ int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& 
         return fail(stdErr, *bytes.error);
     stdOut << *formatTableDump(parameter, bytes.bytes);
     return 0;  // whether it could be written is the caller's to check
+}
+
+int runBuildTables(const std::filesystem::path& sampleFolder, const std::filesystem::path& tableFolder, bool replace,
+                   std::ostream& stdOut, std::ostream& stdErr)
+{
+    if (tableFolder.empty()) {
+        stdErr << "zelvaro-cli: the environment names no home folder for the tables; give --out FOLDER\n";
+        return 1;
+    }
+    const SampleSetOutcome outcome = buildTables(sampleFolder, tableFolder, replace);
+    for (const auto& written : outcome.written)
+        warn(stdErr, written);
+    if (outcome.error) {
+        fail(stdErr, *outcome.error);
+        if (!replace && !outcome.existing.empty())
+            stdErr << "zelvaro-cli: give --replace to replace the tables in " << printable(pathText(tableFolder))
+                   << '\n';
+        return 1;
+    }
+    for (const auto& written : outcome.written)
+        stdOut << "wrote " << printable(pathText(written.written)) << ": " << written.bytes << " bytes\n";
+    stdOut << "every sample decodes as it was saved with the new tables\n";
+    return 0;
 }
 
 }  // namespace zelvaro::cli

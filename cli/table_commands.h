@@ -19,4 +19,10 @@ int runBuildTable(const TuningParameter& parameter, const std::filesystem::path&
 int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& table,
                  const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr);
 
+// Builds all seven tables from one set of 101 samples in `sampleFolder` into
+// `tableFolder`; a table already there is replaced only with `replace`.
+// Returns the exit status.
+int runBuildTables(const std::filesystem::path& sampleFolder, const std::filesystem::path& tableFolder, bool replace,
+                   std::ostream& stdOut, std::ostream& stdErr);
+
 }  // namespace zelvaro::cli

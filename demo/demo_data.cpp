@@ -8,6 +8,7 @@
 
 #include "decoder/file_io.h"
 #include "tools/sample_names.h"
+#include "tools/sample_set.h"
 
 namespace zelvaro::demo {
 
@@ -125,6 +126,30 @@ void writeSamples(const std::filesystem::path& folder, const TableSet& tables, c
             settings[other.index()] = SettingValue{0};
         settings[p.index()] = p.valueOfEntry(k);
         writeFile(folder / sampleFileName(k), makeGameFile(tables, settings, 1000u + static_cast<std::uint32_t>(k)));
+    }
+}
+
+Settings sampleSetSettings(int k)
+{
+    Settings settings;
+    for (const auto& p : kTuningParameters)
+        settings[p.index()] = sampleSetValue(p, k);
+    return settings;
+}
+
+Bytes makeSetSample(const TableSet& tables, int k)
+{
+    return makeGameFile(tables, sampleSetSettings(k), 2000u + static_cast<std::uint32_t>(k));
+}
+
+void writeSampleSet(const std::filesystem::path& folder, const TableSet& tables, Unmoved unmoved)
+{
+    std::filesystem::create_directories(folder);
+    for (int k = 1; k <= kSampleSetSize; ++k) {
+        Settings settings = sampleSetSettings(k);
+        if (unmoved.parameter && k == unmoved.sample)
+            settings[unmoved.parameter->index()] = sampleSetValue(*unmoved.parameter, k - 1);
+        writeFile(folder / sampleFileName(k), makeGameFile(tables, settings, 2000u + static_cast<std::uint32_t>(k)));
     }
 }
 

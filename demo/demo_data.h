@@ -70,6 +70,21 @@ void writeTables(const std::filesystem::path& folder, const TableSet& tables);
 // and the middle setting for every other parameter.
 void writeSamples(const std::filesystem::path& folder, const TableSet& tables, const TuningParameter& p);
 
+// The settings the player saves sample k of a whole set with (see tools/sample_set.h).
+Settings sampleSetSettings(int k);
+
+// Sample k of a whole set as the game would save it.
+Bytes makeSetSample(const TableSet& tables, int k);
+
+// A whole set of 101 samples "01.rp3" ... "101.rp3" in `folder`; with
+// `unmoved` (a parameter and a sample k > 1), that slider left as it was
+// in sample k - 1, as a player who forgot it would save.
+struct Unmoved {
+    const TuningParameter* parameter = nullptr;
+    int sample = 0;
+};
+void writeSampleSet(const std::filesystem::path& folder, const TableSet& tables, Unmoved unmoved = {});
+
 struct DemoGame {
     std::string name;
     Settings settings;

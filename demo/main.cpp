@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "decoder/file_io.h"
@@ -19,6 +20,11 @@ int main(int argc, char** argv)
     app.add_option("--samples", samples, "Folder for the samples of one parameter (01.rp3 ...)");
     app.add_option("--parameter", parameter, "Parameter of the samples")->capture_default_str();
     app.add_option("--seed", seed, "Seed of the random codes")->capture_default_str();
+    std::string sampleSet, unmoved;
+    app.add_option("--sample-set", sampleSet,
+                   "Folder for one set of 101 samples that teaches all seven tables (zelvaro-cli build-tables)");
+    app.add_option("--unmoved", unmoved,
+                   "PARAMETER:K: in the sample set, that slider left unmoved in sample K (a mistake, for tests)");
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> args = zelvaro::programArguments(argc, argv);
@@ -41,6 +47,18 @@ int main(int argc, char** argv)
             zelvaro::demo::writeDemoGames(zelvaro::pathFromUtf8(games), set);
         if (!samples.empty())
             zelvaro::demo::writeSamples(zelvaro::pathFromUtf8(samples), set, *p);
+        if (!sampleSet.empty()) {
+            zelvaro::demo::Unmoved mistake;
+            if (const auto colon = unmoved.find(':'); colon != std::string::npos) {
+                mistake.parameter = zelvaro::findParameter(unmoved.substr(0, colon));
+                mistake.sample = std::atoi(unmoved.c_str() + colon + 1);
+            }
+            if (!unmoved.empty() && (!mistake.parameter || mistake.sample < 2 || mistake.sample > 101)) {
+                std::cerr << "zelvaro-demo: --unmoved takes PARAMETER:K with K from 2 to 101\n";
+                return 2;
+            }
+            zelvaro::demo::writeSampleSet(zelvaro::pathFromUtf8(sampleSet), set, mistake);
+        }
     } catch (const std::exception& e) {
         std::cerr << "zelvaro-demo: " << e.what() << '\n';
         return 1;
