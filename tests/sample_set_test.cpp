@@ -26,8 +26,8 @@ TEST(SampleSetTest, WhatToSetForEachSample)
                                     "Aerodynamics to -96 %, and Tires to -100 %, then save in the game");
     EXPECT_EQ(sampleInstruction(101), "Set Engine tuning, Brake balance, Steering speed, Gear ratios, Suspension "
                                       "and Aerodynamics to 100 %, and Tires to 100 %, then save in the game");
-    const std::tuple<int, SettingValue, SettingValue> cases[] = {
-        {1, -100, -100}, {10, -82, -100}, {11, -80, -80}, {51, 0, 0}, {100, 98, 80}, {101, 100, 100}};
+    const std::tuple<int, SettingValue, SettingValue> cases[] = {{1, -100, -100}, {10, -82, -100}, {11, -80, -80},
+                                                                 {51, 0, 0},      {100, 98, 80},   {101, 100, 100}};
     for (const auto& [k, brake, tire] : cases) {
         EXPECT_EQ(sampleSetValue(brakes, k), brake) << k;
         EXPECT_EQ(sampleSetValue(tires, k), tire) << k;
@@ -58,10 +58,8 @@ TEST(SampleSetTest, MistakesAreNamedAndWriteNothing)
         std::string said;
     };
     const Case cases[] = {
-        {"a missing sample", [](const auto& f) { std::filesystem::remove(f / "50.rp3"); },
-         "50.rp3: sample is missing"},
-        {"a short sample",
-         [](const auto& f) { std::filesystem::resize_file(f / "60.rp3", 6710); },
+        {"a missing sample", [](const auto& f) { std::filesystem::remove(f / "50.rp3"); }, "50.rp3: sample is missing"},
+        {"a short sample", [](const auto& f) { std::filesystem::resize_file(f / "60.rp3", 6710); },
          "60.rp3: sample is 6710 bytes, too short to hold the settings (they end at byte 6728)"},
         {"a folder for a sample",
          [](const auto& f) {

@@ -6,6 +6,8 @@
 CreditsLine::CreditsLine(QString credits, QWidget* parent)
     : QLabel(credits, parent), credits_(std::move(credits)), briefTimer_(new QTimer(this))
 {
+    setTextFormat(Qt::PlainText);
+    connect(this, &QLabel::linkActivated, this, &CreditsLine::noticeLinkActivated);
     briefTimer_->setSingleShot(true);
     connect(briefTimer_, &QTimer::timeout, this, [this] {
         brief_.clear();
@@ -20,10 +22,29 @@ void CreditsLine::showBriefly(const QString& text, int milliseconds)
     showCurrent();
 }
 
-void CreditsLine::setStandingNotice(const QString& text)
+void CreditsLine::setStandingNotice(const QString& text, const QString& link)
 {
     standing_ = text;
+    standingLink_ = link;
     showCurrent();
+}
+
+void CreditsLine::showText(const QString& text)
+{
+    // The link only with the standing notice it belongs to; the notice elided to leave it room.
+    const bool linked = !standingLink_.isEmpty() && text == standing_ && focus_.isEmpty() && brief_.isEmpty();
+    if (!linked) {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setText(fontMetrics().elidedText(text, Qt::ElideMiddle, width()));
+        return;
+    }
+    const QString link = ' ' + standingLink_;
+    const int room = std::max(0, width() - fontMetrics().horizontalAdvance(link));
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, room).toHtmlEscaped() + " <a href=\"#\">" +
+            standingLink_.toHtmlEscaped() + "</a>");
 }
 
 void CreditsLine::setFocusNotice(const QString& text)
@@ -41,7 +62,7 @@ void CreditsLine::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     if (!notice().isEmpty())
-        setText(fontMetrics().elidedText(notice(), Qt::ElideMiddle, width()));
+        showText(notice());
 }
 
 void CreditsLine::showCurrent()
@@ -51,6 +72,8 @@ void CreditsLine::showCurrent()
         if (homeWidth_ >= 0)
             resize(homeWidth_, height());
         homeWidth_ = -1;
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::NoTextInteraction);
         setText(credits_);
         setToolTip({});
         setAccessibleDescription({});
@@ -63,5 +86,5 @@ void CreditsLine::showCurrent()
     setAccessibleDescription(text);
     if (std::max(homeWidth_, room) != width())
         resize(std::max(homeWidth_, room), height());  // elides through resizeEvent
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, width()));
+    showText(text);
 }

@@ -16,13 +16,17 @@ class CreditsLine : public QLabel {
 public:
     CreditsLine(QString credits, QWidget* parent);
 
-    void setStandingNotice(const QString& text);
+    // With `link`, the notice ends in a link of that text, which noticeLinkActivated() reports.
+    void setStandingNotice(const QString& text, const QString& link = {});
     // A notice for a few seconds, then what stood before.
     void showBriefly(const QString& text, int milliseconds = 4000);
     void setFocusNotice(const QString& text);  // empty: none
     QString notice() const;                    // what holds the line instead of the credits; empty: none
 
     const QString& credits() const { return credits_; }
+
+signals:
+    void noticeLinkActivated();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,7 +35,10 @@ private:
     void showCurrent();
 
     QString credits_;
+    void showText(const QString& text);
+
     QString standing_;
+    QString standingLink_;
     QString brief_;
     QString focus_;
     QTimer* briefTimer_;

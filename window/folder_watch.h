@@ -11,7 +11,8 @@ class FolderWatch : public QObject {
     Q_OBJECT
 
 public:
-    explicit FolderWatch(QObject* parent = nullptr);
+    // With `writesToo`, a file written (a save overwritten in place) counts as a change too.
+    explicit FolderWatch(QObject* parent = nullptr, bool writesToo = false);
     ~FolderWatch() override;
 
     // Watches `folder` instead of the one before; none when it cannot be watched.

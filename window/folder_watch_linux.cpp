@@ -20,6 +20,7 @@ struct Watches {
     unsigned wanted = 0;           // counts every watch() and stop()
     int watch = -1;                // the watch in force
     std::filesystem::path folder;  // what it watches; empty when none is wanted
+    std::uint32_t events = 0;      // what counts as a change
 
     ~Watches()
     {
@@ -61,7 +62,7 @@ bool takeEvents(Watches& w)
                 changed = true;
                 continue;
             }
-            changed = changed || (event->mask & kListingEvents) != 0;
+            changed = changed || (event->mask & w.events) != 0;
         }
     }
     return changed;
@@ -78,8 +79,9 @@ struct FolderWatch::Impl {
     std::shared_ptr<std::binary_semaphore> added;
 };
 
-FolderWatch::FolderWatch(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>())
+FolderWatch::FolderWatch(QObject* parent, bool writesToo) : QObject(parent), impl_(std::make_unique<Impl>())
 {
+    impl_->watches->events = kListingEvents | (writesToo ? IN_CLOSE_WRITE : 0u);
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return;  // no watching: F5 still lists the folder again
@@ -138,7 +140,7 @@ void FolderWatch::watch(const std::filesystem::path& folder)
     // folder of 200,000 files, tens of milliseconds. Done off the window's thread.
     const unsigned wanted = impl_->watches->wanted;
     QThreadPool::globalInstance()->start([watches = impl_->watches, folder, wanted, added] {
-        const int watch = ::inotify_add_watch(watches->fd, folder.c_str(), kListingEvents | IN_ONLYDIR);
+        const int watch = ::inotify_add_watch(watches->fd, folder.c_str(), watches->events | IN_ONLYDIR);
         {
             const std::lock_guard lock(watches->mutex);
             if (watch >= 0 && watches->wanted == wanted)

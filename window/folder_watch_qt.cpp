@@ -7,7 +7,8 @@ struct FolderWatch::Impl {
     QFileSystemWatcher* watcher = nullptr;
 };
 
-FolderWatch::FolderWatch(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>())
+// Qt's watcher of a folder on Windows hears of writes to its files as well.
+FolderWatch::FolderWatch(QObject* parent, bool) : QObject(parent), impl_(std::make_unique<Impl>())
 {
     impl_->watcher = new QFileSystemWatcher(this);
     connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);

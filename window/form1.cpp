@@ -31,6 +31,7 @@
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "window/tables_from_saves.h"
 #include "window/utf8_text.h"
 #include "zelvaro/about.h"
 
@@ -127,6 +128,24 @@ void Form1::compareFolder()
     compare_->activateWindow();
 }
 
+void Form1::makeTablesFromSaves()
+{
+    if (!fromSaves_) {
+        const auto home = dropFolder();
+        if (home.empty()) {
+            messages_.warn(this, kTitle,
+                           tr("Cannot make tables: the environment names no home folder of yours to keep them in."));
+            return;
+        }
+        fromSaves_ = std::make_unique<TablesFromSaves>(browser_->folders()->nativePath(), home / "samples", home,
+                                                       messages_, this);
+        connect(fromSaves_.get(), &TablesFromSaves::tablesMade, this, &Form1::noticeMissingTables);
+    }
+    fromSaves_->show();
+    fromSaves_->raise();
+    fromSaves_->activateWindow();
+}
+
 void Form1::createControls()
 {
     const auto button = [this](const char* name, const QString& text) {
@@ -183,6 +202,15 @@ void Form1::createControls()
     addAction(compare);
     browser_->files()->addAction(compare);
     browser_->files()->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* fromSaves = new QAction(tr("Make tables from saves..."), this);
+    fromSaves->setObjectName("makeTablesFromSaves");
+    fromSaves->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    fromSaves->setShortcutContext(Qt::WindowShortcut);
+    connect(fromSaves, &QAction::triggered, this, &Form1::makeTablesFromSaves);
+    addAction(fromSaves);
+    browser_->files()->addAction(fromSaves);
+    connect(creditsLabel_, &CreditsLine::noticeLinkActivated, this, &Form1::makeTablesFromSaves);
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);
@@ -481,7 +509,8 @@ void Form1::noticeMissingTables()
         missing.size() == static_cast<qsizetype>(zelvaro::kParameterCount)
             ? tr("No signature tables found: put the .sig files in %1, or drop them here").arg(where)
             : tr("Missing %1: put it in %2, or drop it here", nullptr, static_cast<int>(missing.size()))
-                  .arg(missing.join(", "), where));
+                  .arg(missing.join(", "), where),
+        dropFolder().empty() ? QString() : tr("Make tables from saves..."));
     // Until the player's first action.
     qApp->installEventFilter(this);
 }
@@ -490,7 +519,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Drop) {
-        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) {
+        // A click on the notice's own link is not a move away from it.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this && w != creditsLabel_) {
             qApp->removeEventFilter(this);
             creditsLabel_->setStandingNotice({});
         }

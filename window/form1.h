@@ -18,6 +18,7 @@ class MessageSink;
 class QLabel;
 class QPushButton;
 class SettingRow;
+class TablesFromSaves;
 namespace zelvaro {
 struct ToolOutcome;
 }
@@ -65,6 +66,11 @@ public:
     // brings it to the front and compares the folder shown now).
     void compareFolder();
     CompareWindow* compareWindow() const { return compare_.get(); }
+
+    // Opens the dialog that makes the seven tables from the player's own
+    // saves, watching the folder shown for them (or brings it to the front).
+    void makeTablesFromSaves();
+    TablesFromSaves* tablesFromSaves() const { return fromSaves_.get(); }
 
     // "mailto:<address>?subject=Zelvaro", encoded.
     static QUrl contactUrl(const QString& address);
@@ -115,4 +121,5 @@ private:
     CreditsLine* creditsLabel_ = nullptr;
     std::array<SettingRow*, zelvaro::kParameterCount> rows_{};
     std::unique_ptr<CompareWindow> compare_;
+    std::unique_ptr<TablesFromSaves> fromSaves_;
 };
