@@ -18,6 +18,8 @@ public:
     // Watches `folder` instead of the one before; none when it cannot be watched.
     void watch(const std::filesystem::path& folder);
     void stop();
+    // Whether a file written in place is heard of (with `writesToo`); where it is not, the caller looks itself.
+    static bool hearsWrites();
 
 signals:
     void changed();

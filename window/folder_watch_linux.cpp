@@ -101,6 +101,11 @@ FolderWatch::FolderWatch(QObject* parent, bool writesToo) : QObject(parent), imp
     });
 }
 
+bool FolderWatch::hearsWrites()
+{
+    return true;
+}
+
 FolderWatch::~FolderWatch()
 {
     stop();

@@ -7,7 +7,6 @@ struct FolderWatch::Impl {
     QFileSystemWatcher* watcher = nullptr;
 };
 
-// Qt's watcher of a folder on Windows hears of writes to its files as well.
 FolderWatch::FolderWatch(QObject* parent, bool) : QObject(parent), impl_(std::make_unique<Impl>())
 {
     impl_->watcher = new QFileSystemWatcher(this);
@@ -15,6 +14,11 @@ FolderWatch::FolderWatch(QObject* parent, bool) : QObject(parent), impl_(std::ma
 }
 
 FolderWatch::~FolderWatch() = default;
+
+bool FolderWatch::hearsWrites()
+{
+    return false;  // Qt watches a folder's names only (wine: as measured)
+}
 
 void FolderWatch::stop()
 {

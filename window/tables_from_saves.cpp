@@ -1,7 +1,9 @@
 #include "window/tables_from_saves.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,14 @@ TablesFromSaves::TablesFromSaves(std::filesystem::path gameFolder, std::filesyst
             settle_->start();
     });
     connect(settle_, &QTimer::timeout, this, &TablesFromSaves::takeNewSave);
+    if (!FolderWatch::hearsWrites()) {
+        // A save overwritten in place goes unheard: look every second while the dialog is open.
+        auto* look = new QTimer(this);
+        look->setInterval(1000);
+        connect(look, &QTimer::timeout, this, &TablesFromSaves::takeNewSave);
+        connect(this, &QDialog::finished, look, &QTimer::stop);
+        look_ = look;
+    }
     connect(chooseButton_, &QPushButton::clicked, this, &TablesFromSaves::chooseFolder);
     connect(backButton_, &QPushButton::clicked, this, &TablesFromSaves::back);
     connect(makeButton_, &QPushButton::clicked, this, &TablesFromSaves::makeTables);
@@ -133,6 +143,13 @@ TablesFromSaves::TablesFromSaves(std::filesystem::path gameFolder, std::filesyst
 }
 
 TablesFromSaves::~TablesFromSaves() = default;
+
+void TablesFromSaves::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (look_)
+        look_->start();
+}
 
 QString TablesFromSaves::status() const
 {
@@ -169,7 +186,9 @@ std::map<std::filesystem::path, TablesFromSaves::Stamp> TablesFromSaves::listSav
         std::error_code ignored;
         if (!zelvaro::isGameFileName(it->path()) || !it->is_regular_file(ignored))
             continue;
-        saves[it->path().filename()] = {it->last_write_time(ignored), it->file_size(ignored)};
+        // Milliseconds, which Qt reads on every platform (MinGW's own clock of files counts whole seconds).
+        const qint64 written = QFileInfo(fromFsPath(it->path())).lastModified().toMSecsSinceEpoch();
+        saves[it->path().filename()] = {written, it->file_size(ignored)};
     }
     return saves;
 }
@@ -217,7 +236,9 @@ void TablesFromSaves::takeNewSave()
     constexpr std::uintmax_t kLargestSave = 64u << 20;
     if (saves.at(*newest).second > kLargestSave) {
         seen_ = saves;
-        say(tr("Cannot take %1: %2 bytes, too large for a save.").arg(fromFsPath(*newest)).arg(saves.at(*newest).second));
+        say(tr("Cannot take %1: %2 bytes, too large for a save.")
+                .arg(fromFsPath(*newest))
+                .arg(saves.at(*newest).second));
         return;
     }
     const zelvaro::SampleRead read = zelvaro::readSample(file);
@@ -298,8 +319,8 @@ bool TablesFromSaves::makeTables()
     }
     // Proof: the middle sample, decoded with the tables just installed.
     const int proof = (zelvaro::kSampleSetSize + 1) / 2;
-    const auto decoded = zelvaro::DecodeGameFile(samplesFolder_ / zelvaro::sampleFileName(proof),
-                                                 zelvaro::TableFolders(tableFolder_));
+    const auto decoded =
+        zelvaro::DecodeGameFile(samplesFolder_ / zelvaro::sampleFileName(proof), zelvaro::TableFolders(tableFolder_));
     QStringList values;
     for (const auto& p : zelvaro::kTuningParameters) {
         const auto& row = decoded.reading.rows[p.index()];

@@ -46,12 +46,15 @@ public:
     // Makes and installs the tables from the samples taken; false when something stood in the way.
     bool makeTables();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The seven tables were installed.
     void tablesMade();
 
 private:
-    using Stamp = std::pair<std::filesystem::file_time_type, std::uintmax_t>;
+    using Stamp = std::pair<qint64, std::uintmax_t>;  // last written (ms), size
     std::map<std::filesystem::path, Stamp> listSaves() const;
     void showStep();
     void say(const QString& text);
@@ -75,4 +78,5 @@ private:
     QPushButton* closeButton_;
     FolderWatch* watch_;
     QTimer* settle_;
+    QTimer* look_ = nullptr;  // where the watch hears no writes
 };

@@ -30,8 +30,8 @@ class TestFromSaves : public QObject {
 
     std::unique_ptr<TablesFromSaves> open()
     {
-        auto dialog = std::make_unique<TablesFromSaves>(game->path(), player->path() / "samples", player->path(),
-                                                        messages);
+        auto dialog =
+            std::make_unique<TablesFromSaves>(game->path(), player->path() / "samples", player->path(), messages);
         dialog->setSettle(20);
         dialog->show();
         return dialog;
@@ -85,7 +85,7 @@ private slots:
         dialog->back();
         QCOMPARE(dialog->nextSample(), 3);
         QVERIFY(!std::filesystem::exists(player->path() / "samples" / "03.rp3"));
-        QVERIFY(takes(*dialog, 3));
+        QVERIFY2(takes(*dialog, 3), qPrintable(dialog->status()));
 
         // Closed and opened again: on at the first sample missing.
         dialog.reset();
@@ -102,8 +102,10 @@ private slots:
         for (const auto& p : zelvaro::kTuningParameters)
             QCOMPARE(zelvaro::testing::readBytes(player->path() / std::string(p.tableFile)), set.of(p));
         for (const auto& demoGame : zelvaro::demo::demoGames()) {
-            zelvaro::demo::writeFile(game->path() / demoGame.name, zelvaro::demo::makeGameFile(set, demoGame.settings, 9));
-            const auto decoded = zelvaro::DecodeGameFile(game->path() / demoGame.name, zelvaro::TableFolders(player->path()));
+            zelvaro::demo::writeFile(game->path() / demoGame.name,
+                                     zelvaro::demo::makeGameFile(set, demoGame.settings, 9));
+            const auto decoded =
+                zelvaro::DecodeGameFile(game->path() / demoGame.name, zelvaro::TableFolders(player->path()));
             for (const auto& p : zelvaro::kTuningParameters)
                 QCOMPARE(decoded.reading.rows[p.index()].value, demoGame.settings[p.index()]);
         }
@@ -121,7 +123,8 @@ private slots:
         QVERIFY(!dialog->makeTables());
         QCOMPARE(messages.questions.size(), 1);
         QVERIFY2(messages.questions.front().contains("already holds 7 tables"), qPrintable(messages.questions.front()));
-        QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"), older.of(*zelvaro::findParameter("engine")));
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"),
+                 older.of(*zelvaro::findParameter("engine")));
         messages.answer = true;
         QVERIFY(dialog->makeTables());
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"), set.of(*zelvaro::findParameter("engine")));
