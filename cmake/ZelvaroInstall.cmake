@@ -51,6 +51,7 @@ if(WIN32)
   # CPack escapes quotes and backslashes in these commands, so what they do
   # lives in files of their own. The start-menu folder the uninstaller needs
   # is read before these run.
+  set(CPACK_NSIS_DEFINES "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/finish.nsh'")
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/install.nsh'")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/uninstall.nsh'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)

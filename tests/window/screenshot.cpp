@@ -1,7 +1,8 @@
 // Writes a picture of the window after Extract on a chosen game file, for the README.
-// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare]
+// Usage: zelvaro-screenshot TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare | saves]
 //   focus: with the keyboard focus on the third slider; dark: on a dark palette;
-//   compare: the compare window of the folder, GAME_NAME its reference row.
+//   compare: the compare window of the folder, GAME_NAME its reference row;
+//   saves: "Make tables from saves..." at sample 38, a save with a slider left unmoved just refused.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -10,12 +11,15 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "tools/sample_names.h"
+#include "tools/sample_set.h"
 #include "window/compare_window.h"
 #include "window/file_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "window/tables_from_saves.h"
 #include "window_support.h"
 
 namespace {
@@ -39,8 +43,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
-    if ((argc != 5 && argc != 6) || (argc == 6 && mode != "focus" && mode != "dark" && mode != "compare")) {
-        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare]\n",
+    if ((argc != 5 && argc != 6) ||
+        (argc == 6 && mode != "focus" && mode != "dark" && mode != "compare" && mode != "saves")) {
+        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare | saves]\n",
                      argv[0]);
         return 2;
     }
@@ -81,6 +86,26 @@ int main(int argc, char** argv)
         if (!QTest::qWaitFor([&] { return !form.compareWindow()->isDecoding(); }, 20000) ||
             !QTest::qWaitForWindowActive(shot, 2000))
             std::fprintf(stderr, "the compare window is not ready\n");
+    }
+    if (mode == "saves") {
+        // 37 samples taken before; the player saves the 38th with Suspension where it was.
+        const auto set = zelvaro::demo::makeTables(1);
+        const auto samples = toFsPath(QString::fromLocal8Bit(argv[1])) / "samples";
+        std::filesystem::create_directories(samples);
+        for (int k = 1; k <= 37; ++k)
+            zelvaro::demo::writeFile(samples / zelvaro::sampleFileName(k), zelvaro::demo::makeSetSample(set, k));
+        form.makeTablesFromSaves();
+        auto* dialog = form.tablesFromSaves();
+        dialog->setSettle(20);
+        auto settings = zelvaro::demo::sampleSetSettings(38);
+        const auto& suspension = *zelvaro::findParameter("suspen");
+        settings[suspension.index()] = zelvaro::sampleSetValue(suspension, 37);
+        zelvaro::demo::writeFile(std::filesystem::current_path() / "Quick save.rp3",
+                                 zelvaro::demo::makeGameFile(set, settings, 38));
+        shot = dialog;
+        if (!QTest::qWaitFor([&] { return dialog->status().contains("Suspension"); }, 5000) ||
+            !QTest::qWaitForWindowActive(shot, 2000))
+            std::fprintf(stderr, "the dialog is not ready: %s\n", qPrintable(dialog->status()));
     }
     QTest::qWait(50);
     if (!settled || !shot->grab().save(QString::fromLocal8Bit(argv[4]))) {
