@@ -364,10 +364,17 @@ void Form1::dropEvent(QDropEvent* event)
     if (kind == Dropped::nothing)
         return;
     event->acceptProposedAction();
-    if (kind == Dropped::gameFile)
-        openGameFile(files.front());
-    else
-        takeTables(files);
+    // After the drop has returned: a message box opened inside it (under wine,
+    // inside the system's drag loop) would never take input.
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind, files = std::move(files)] {
+            if (kind == Dropped::gameFile)
+                openGameFile(files.front());
+            else
+                takeTables(files);
+        },
+        Qt::QueuedConnection);
 }
 
 std::filesystem::path Form1::dropFolder() const

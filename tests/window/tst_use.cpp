@@ -446,6 +446,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f->form.get(), &drop);
+        QCoreApplication::sendPostedEvents();  // the drop's work comes once it has returned
         QVERIFY(f->waitForGlidesToEnd());
         QCOMPARE(f->valueText(1), QString("40 %"));
 
@@ -473,7 +474,7 @@ private slots:
         // Never read whole: a sparse file of a gigabyte is refused by its size.
         zelvaro::demo::writeFile(downloads / "tires.sig", {});
         std::filesystem::resize_file(downloads / "tires.sig", std::uint64_t{1} << 30);
-        const auto dropOn = [](Form1& target, const std::vector<std::filesystem::path>& files) {
+        const auto dropOn = [this](Form1& target, const std::vector<std::filesystem::path>& files) {
             QMimeData data;
             QList<QUrl> urls;
             for (const auto& file : files)
@@ -485,7 +486,12 @@ private slots:
             if (!enter.isAccepted())
                 return false;
             QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            const auto shown = f->messages.messages.size() + f->messages.questions.size();
             QApplication::sendEvent(&target, &dropped);
+            // No box inside the drop itself (under wine it would never take input): once it has returned.
+            if (f->messages.messages.size() + f->messages.questions.size() != shown)
+                return false;
+            QCoreApplication::sendPostedEvents();
             return true;
         };
         const auto drop = [&](const std::vector<std::filesystem::path>& files) { return dropOn(form, files); };
@@ -626,6 +632,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f->form.get(), &drop);
+        QCoreApplication::sendPostedEvents();
         QVERIFY2(extracted(),
                  qPrintable(f->valueText(1) +
                             (f->messages.messages.isEmpty() ? QString() : f->messages.messages.back().text)));
