@@ -422,6 +422,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     model_->setFolder(nullptr, {});
     decoding_ = std::make_shared<Decoding>();
     decoding_->folder = folder;
+    compared_ = folder;
     decoding_->reference = reference;
     progress_->setRange(0, 0);
     progress_->show();
@@ -729,11 +730,30 @@ void CompareWindow::takeSaved()
     }
 }
 
+std::filesystem::path CompareWindow::csvSuggestion(const std::filesystem::path& folder)
+{
+    auto name = folder.filename();
+    if (name.empty())
+        name = folder.parent_path().filename();  // "games/"
+    if (name.empty())
+        name = "compare";  // a root
+    name += ".csv";
+    return folder / name;
+}
+
+std::filesystem::path CompareWindow::withCsvExtension(std::filesystem::path file)
+{
+    if (!file.has_extension())
+        file += ".csv";
+    return file;
+}
+
 void CompareWindow::chooseCsvFile()
 {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save as CSV"), QString(), tr("CSV files (*.csv)"));
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save as CSV"), fromFsPath(csvSuggestion(compared_)),
+                                                      tr("CSV files (*.csv)"));
     if (!name.isEmpty())
-        saveCsv(toFsPath(name));
+        saveCsv(withCsvExtension(toFsPath(name)));
 }
 
 bool CompareWindow::eventFilter(QObject* watched, QEvent* event)

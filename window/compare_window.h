@@ -50,6 +50,10 @@ public:
     // the readers, off the window's thread. csvSaved() tells how it ended
     // (false: stopped, or not written, and a message says why).
     void saveCsv(const std::filesystem::path& file);
+    // What Save as CSV offers for `folder`: "<folder>/<its name>.csv".
+    static std::filesystem::path csvSuggestion(const std::filesystem::path& folder);
+    // `file` as the CSV to write: ".csv" added when its name has no extension.
+    static std::filesystem::path withCsvExtension(std::filesystem::path file);
     // Makes the row of `file` the reference.
     void setReference(const std::filesystem::path& file);
     // Runs on reader `job` before it reads block `block` of the next
@@ -96,6 +100,7 @@ private:
     std::jthread worker_;
     struct Saving;
     std::filesystem::path saveTo_;  // a save asked for, started once the decoding is done
+    std::filesystem::path compared_;  // the folder compared
     std::shared_ptr<Saving> saving_;
     std::jthread saver_;
 };

@@ -190,6 +190,17 @@ private slots:
         QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Monza qualifying.rp3"));
     }
 
+    // Save as CSV offers the folder's own name in it, and a name without an extension gets ".csv".
+    void saveAsCsvSuggestsTheFoldersName()
+    {
+        const std::filesystem::path folder = std::filesystem::path("games") / "Season 2";
+        QCOMPARE(CompareWindow::csvSuggestion(folder), folder / "Season 2.csv");
+        QCOMPARE(CompareWindow::csvSuggestion(std::filesystem::path("games") / ""),
+                 std::filesystem::path("games") / "" / "games.csv");
+        QCOMPARE(CompareWindow::withCsvExtension("out/setups"), std::filesystem::path("out/setups.csv"));
+        QCOMPARE(CompareWindow::withCsvExtension("out/setups.txt"), std::filesystem::path("out/setups.txt"));
+    }
+
     void saveAsCsvWritesTheCommandLinesBytes()
     {
         std::filesystem::create_directory(f->games / "Folder.rp3");  // not listed, as the command line lists
