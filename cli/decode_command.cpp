@@ -183,10 +183,10 @@ int runTables(const TableFolders& tables, std::ostream& out)
     }
     for (const auto& folder : unsearchable)
         out << "Note: " << printable(folder) << '\n';
-    out << "Searched, first first:";
+    // One folder a line: a name may hold spaces ("Program Files").
+    out << "Searched, in this order:\n";
     for (const auto& folder : tables.folders)
-        out << ' ' << printable(pathText(folder));
-    out << '\n';
+        out << "  " << printable(pathText(folder)) << '\n';
     if (!tables.playerFolder.empty())
         out << "Put tables in " << printable(pathText(tables.playerFolder)) << '\n';
     return status;

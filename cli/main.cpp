@@ -25,6 +25,24 @@ std::vector<std::string> parameterKeys()
     return keys;
 }
 
+// Insertions, deletions and substitutions that turn `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 int run(int argc, char** argv, std::ostream& stdOut)
 {
     CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
@@ -84,9 +102,29 @@ int run(int argc, char** argv, std::ostream& stdOut)
     dump->add_option("TABLE", table, "The .sig file")->required();
     dump->add_option("--out", out, "Text file to write (default, or -: standard output)");
 
+    // A command mistyped ("decod") is named, with the nearest one; CLI11 would only say one is required.
+    const std::vector<std::string> given = zelvaro::programArguments(argc, argv);
+    if (!given.empty() && !given.front().starts_with('-')) {
+        std::string nearest;
+        std::size_t best = std::string::npos;
+        bool known = false;
+        for (const auto* command : app.get_subcommands({})) {
+            known = known || command->get_name() == given.front();
+            if (const std::size_t d = editDistance(command->get_name(), given.front()); d < best) {
+                best = d;
+                nearest = command->get_name();
+            }
+        }
+        if (!known) {
+            std::cerr << "zelvaro-cli: unknown command '" << given.front() << "'"
+                      << (best <= 3 ? "; did you mean '" + nearest + "'?" : std::string()) << '\n'
+                      << "Run 'zelvaro-cli --help' for more information.\n";
+            return kUsageError;
+        }
+    }
     try {
         // CLI11 takes the arguments last first.
-        std::vector<std::string> args = zelvaro::programArguments(argc, argv);
+        std::vector<std::string> args = given;
         std::reverse(args.begin(), args.end());
         app.parse(args);
     } catch (const CLI::CallForHelp& e) {

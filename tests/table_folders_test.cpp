@@ -302,6 +302,11 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
               std::string::npos)
         << tables.out;
     EXPECT_NE(tables.out.find("Put tables in " + pathText(playerFolder) + "\n"), std::string::npos) << tables.out;
+    // One folder a line, as a name may hold spaces.
+    EXPECT_NE(tables.out.find("Searched, in this order:\n  " + pathText(playerFolder) + "\n  " +
+                              pathText(program.path()) + "\n"),
+              std::string::npos)
+        << tables.out;
 
     // Damaged and missing tables make the listing fail, and say why.
     demo::writeFile(playerFolder / "aero.sig", demo::Bytes(100, 0));
