@@ -547,6 +547,7 @@ void Form1::copySettings()
         return;
     }
     QApplication::clipboard()->setText(copyText_);
+    creditsLabel_->showBriefly(tr("Copied the settings of %1").arg(fromFsPath(extracted_->filename())));
 }
 
 void Form1::buildAeroTable()
@@ -609,9 +610,35 @@ void Form1::extractFile(const std::filesystem::path& file)
         if (const auto& outcome = result.reading.rows[p.index()]; !outcome.value)
             row(p.order).markUndecoded(sentence(zelvaro::describeMissing(p, outcome)));
     const zelvaro::ReadingFaults faults = zelvaro::faultsOf(result.reading);
-    QStringList failures;
-    for (const auto& fault : faults.tables)
-        failures << sentence(fault.reason) + '.';
+    QStringList failures, missing;
+    for (const auto& fault : faults.tables) {
+        if (fault.status == zelvaro::SettingStatus::tableMissing) {
+            missing << fromUtf8(fault.parameter->tableFile);
+            continue;
+        }
+        // A damaged table by its path, which the player may not know.
+        QString text = sentence(fault.reason);
+        const auto& error = result.reading.rows[fault.parameter->index()].tableError;
+        if (const QString path = error ? QDir::toNativeSeparators(fromFsPath(error->path)) : QString();
+            !path.isEmpty() && !text.contains(path))
+            text += tr(" (%1)").arg(path);
+        failures << text + '.';
+    }
+    // Missing tables once, with where they were looked for and how to get them, not a paragraph each.
+    if (!missing.isEmpty()) {
+        const QString where = QDir::toNativeSeparators(fromFsPath(dropFolder()));
+        QString text = missing.size() == 1 ? tr("The table %1 is missing: it is not in %2.")
+                                                 .arg(missing.front(), searchedFolders().join(tr(" or ")))
+                                           : tr("The tables %1 are missing: they are not in %2.")
+                                                 .arg(missing.join(", "), searchedFolders().join(tr(" or ")));
+        text += where.isEmpty()
+                    ? tr("\nPut them there, or make them from your saves: Make tables from saves..., in the file "
+                         "list's menu.")
+                    : tr("\nPut them in %1, drop them on this window, or make them from your saves: Make tables from "
+                         "saves..., in the file list's menu.")
+                          .arg(where);
+        failures.prepend(text);
+    }
     if (faults.fileEndsEarly) {
         std::error_code ignored;
         const auto size = std::filesystem::file_size(file, ignored);
@@ -628,6 +655,9 @@ void Form1::extractFile(const std::filesystem::path& file)
 
 void Form1::openContactLink()
 {
-    // Whether a mail program opens is the platform's affair; nothing here depends on it.
-    QDesktopServices::openUrl(contactUrl(contactLink_->text()));
+    // Where no program takes mail links, the address is offered to copy instead.
+    if (!QDesktopServices::openUrl(contactUrl(contactLink_->text())) &&
+        messages_.ask(this, kTitle,
+                      tr("No program here opens mail links. Copy the address %1 instead?").arg(contactLink_->text())))
+        contactLink_->copyAddress();
 }

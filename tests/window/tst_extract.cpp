@@ -181,8 +181,20 @@ private slots:
                                                << 0;
         QTest::newRow("table missing") << monzaThen([](WindowFixture& f) {
             std::filesystem::remove(f.tables / "engine.sig");
-        }) << QStringList{"engine.sig", "is missing from", "TABLES"}
+        }) << QStringList{"The table engine.sig is missing: it is not in TABLES.", "Make tables from saves..."}
                                        << 6;
+        QTest::newRow("every table missing") << monzaThen([](WindowFixture& f) {
+            for (const auto& p : zelvaro::kTuningParameters)
+                std::filesystem::remove(f.tables / std::string(p.tableFile));
+        })
+                                             << QStringList{"The tables engine.sig, brakes.sig, steering.sig, "
+                                                            "gears.sig, suspen.sig, aero.sig, tires.sig "
+                                                            "are missing: they are not in TABLES."}
+                                             << 0;
+        QTest::newRow("table too short") << monzaThen([](WindowFixture& f) {
+            std::filesystem::resize_file(f.tables / "engine.sig", 40);
+        }) << QStringList{"engine.sig, which holds 10 of 101 entries", "(TABLES"}
+                                         << 6;
         QTest::newRow("table unreadable") << monzaThen([](WindowFixture& f) {
             std::filesystem::remove(f.tables / "gears.sig");
             std::filesystem::create_directory(f.tables / "gears.sig");
@@ -202,10 +214,13 @@ private slots:
         QCOMPARE(f->messages.messages.size(), 1);
         const auto& message = f->messages.messages.front();
         QVERIFY(message.warning);
+        const QString tables = QDir::toNativeSeparators(fromFsPath(f->tables.path()));
         for (QString part : messageParts) {
-            part.replace("TABLES", QString::fromStdString(f->tables.path().string()));
+            part.replace("TABLES", tables);
             QVERIFY2(message.text.contains(part), qPrintable(message.text + " lacks " + part));
         }
+        // Where the tables were looked for, once (and where to put them), not a paragraph per table.
+        QVERIFY2(message.text.count(tables) <= 2, qPrintable(message.text));
         int gliding = 0;
         for (int n = 1; n <= kRows; ++n)
             gliding += f->form->row(n).timer()->isActive() ? 1 : 0;

@@ -656,6 +656,8 @@ private slots:
                                                             "Suspension: 14 %\n"
                                                             "Aerodynamics: 50 %\n"
                                                             "Tires: Not found in tires.sig\n"));
+        // Said where the player looks, for a few seconds.
+        QCOMPARE(f->find<QLabel>("Label17")->toolTip(), QString("Copied the settings of Damaged save.rp3"));
     }
 
     // Ctrl+C copies what the file holds, not what the sliders show on their
