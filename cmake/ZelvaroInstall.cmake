@@ -48,10 +48,13 @@ if(WIN32)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/zelvaro.ico)
   set(CPACK_NSIS_INSTALLED_ICON_NAME zelvaro.exe)
   set(CPACK_NSIS_FINISH_TITLE "Put the seven tables in your table folder")
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN zelvaro.exe)
+  # The Start-menu folder and the default install folder, without the version.
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zelvaro")
   # CPack escapes quotes and backslashes in these commands, so what they do
   # lives in files of their own. The start-menu folder the uninstaller needs
   # is read before these run.
-  set(CPACK_NSIS_DEFINES "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/finish.nsh'")
+  set(CPACK_NSIS_DEFINES "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/pages.nsh'")
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/install.nsh'")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!include '${PROJECT_SOURCE_DIR}/cmake/nsis/uninstall.nsh'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)

@@ -1,2 +1,0 @@
-; The finish page names where the tables go and how to make them.
-!define MUI_FINISHPAGE_TEXT "Zelvaro reads the seven signature tables (.sig) from your table folder, %APPDATA%\Zelvaro.$\r$\n$\r$\nNo tables yet? Start Zelvaro, right-click the file list and choose $\"Make tables from saves...$\": it walks you through 101 saves of the game and makes all seven. README-tables.txt in the program's folder says more."
