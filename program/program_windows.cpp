@@ -22,16 +22,50 @@ std::filesystem::path programFolder(const char* argv0)
     return std::filesystem::absolute(argv0, ignored).parent_path();
 }
 
+namespace {
+
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// What a Windows program does with "*.rp3", which cmd passes on as it is: the
+// names that match, in the system's order, the folder part as given; the
+// pattern itself where none does.
+void expandWildcards(const std::wstring& arg, std::vector<std::string>& args)
+{
+    const auto cut = arg.find_last_of(L"\\/:");
+    const std::wstring name = cut == std::wstring::npos ? arg : arg.substr(cut + 1);
+    if (name.find_first_of(L"*?") == std::wstring::npos) {
+        args.push_back(utf8(arg));
+        return;
+    }
+    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : arg.substr(0, cut + 1);
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(arg.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        args.push_back(utf8(arg));
+        return;
+    }
+    do {
+        const std::wstring match = found.cFileName;
+        if (match != L"." && match != L"..")
+            args.push_back(utf8(folder + match));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 std::vector<std::string> programArguments(int, char**)
 {
     // Taken wide, so that no letter outside the code page is lost or changed.
     std::vector<std::string> args;
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; wide && i < count; ++i) {
-        const std::u8string text = std::filesystem::path(wide[i]).u8string();
-        args.emplace_back(text.begin(), text.end());
-    }
+    for (int i = 1; wide && i < count; ++i)
+        expandWildcards(wide[i], args);
     LocalFree(wide);
     return args;
 }

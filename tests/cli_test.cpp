@@ -569,6 +569,25 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
     EXPECT_LT(*readers.rbegin(), cli::kMaxJobs);
 }
 
+#ifdef _WIN32
+// cmd passes "*.rp3" on as it is; the program expands it, as Windows programs do, names in any script included.
+TEST(CliUsageTest, WildcardsAreExpandedOnWindows)
+{
+    TempDir d;
+    const auto set = demo::makeTables(3);
+    demo::writeTables(d / "tables", set);
+    demo::writeDemoGames(d / "games", set);
+    std::filesystem::copy_file(d / "games" / "Street race.rp3", d / "games" / pathFromUtf8("Żółw ŠKODA.rp3"));
+    const auto run = runProgram(testing::cliProgram(),
+                                {"decode", "--tables", (d / "tables").string(), pathText(d / "games" / "*race.rp3"),
+                                 pathText(d / "games" / pathFromUtf8("*ŠKODA.rp3"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Street race.rp3"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Żółw ŠKODA.rp3"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('*'), std::string::npos) << run.out;
+}
+#endif
+
 TEST(CliUsageTest, ExitStatusAndUsage)
 {
     struct Case {
