@@ -36,6 +36,13 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
     files_->setObjectName(form_layout::kFilesName);
 
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
+    // A wine prefix's C: drive is the root of the chain, shown as the drive, as on Windows.
+    folders_->setChainRootOf([this](const std::filesystem::path& folder) -> std::optional<FolderList::ChainRoot> {
+        const int index = drives_->volumeIndexOf(QDir::fromNativeSeparators(fromFsPath(folder)));
+        if (index < 0 || !drives_->itemText(index).startsWith("C: ("))
+            return std::nullopt;
+        return FolderList::ChainRoot{toFsPath(drives_->itemData(index).toString()), QStringLiteral("C:")};
+    });
     connect(folders_, &FolderList::pathChanged, this, &FileBrowser::followFolder);
     connect(folders_, &FolderList::listed, this, &FileBrowser::watch);
     connect(folders_, &FolderList::cannotOpen, this, [this](const QString& path, const QString& reason) {

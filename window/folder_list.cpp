@@ -35,19 +35,25 @@ public:
     }
 };
 
-// The root, ... the parent, the folder.
-std::vector<std::filesystem::path> chainOf(const std::filesystem::path& folder)
+}  // namespace
+
+QString FolderList::rootTextOf(const std::filesystem::path& folder) const
 {
+    const auto root = rootOf_ ? rootOf_(folder) : std::nullopt;
+    return root ? root->text : QString();
+}
+
+std::vector<std::filesystem::path> FolderList::chainOf(const std::filesystem::path& folder) const
+{
+    const auto root = rootOf_ ? rootOf_(folder) : std::nullopt;
     std::vector<std::filesystem::path> chain;
     for (auto up = folder;; up = up.parent_path()) {
         chain.insert(chain.begin(), up);
-        if (!up.has_relative_path())
+        if (!up.has_relative_path() || (root && up == root->folder))
             break;
     }
     return chain;
 }
-
-}  // namespace
 
 // The chain from the root to the folder shown, then the folder's subfolders
 // by name; the subfolders' texts and paths are made for the rows asked for.
@@ -58,10 +64,12 @@ public:
     {
     }
 
-    void show(std::vector<std::filesystem::path> chain, zelvaro::NameList subfolders)
+    // `rootText`: what the chain's first row says instead of its name ("C:").
+    void show(std::vector<std::filesystem::path> chain, zelvaro::NameList subfolders, QString rootText = {})
     {
         beginResetModel();
         chain_ = std::move(chain);
+        rootText_ = std::move(rootText);
         subfolders_ = std::move(subfolders);
         endResetModel();
     }
@@ -95,6 +103,8 @@ public:
         case Qt::DisplayRole:
             if (!inChain)
                 return nameText(subfolders_[row - chain_.size()]);
+            if (row == 0 && !rootText_.isEmpty())
+                return rootText_;
             return chain_[row].has_relative_path() ? fromFsPath(chain_[row].filename())
                                                    : QDir::toNativeSeparators(fromFsPath(chain_[row]));
         case Qt::DecorationRole:
@@ -122,6 +132,7 @@ private:
     QIcon openIcon_;
     QIcon closedIcon_;
     std::vector<std::filesystem::path> chain_;  // the root, ... the parent, the folder
+    QString rootText_;
     zelvaro::NameList subfolders_;
 };
 
@@ -130,6 +141,8 @@ FolderList::FolderList(QWidget* parent) : BrowserList(parent), model_(new Folder
     setModel(model_);
     setIconSize(QSize(16, 16));
     setItemDelegate(new IndentDelegate(this));
+    // A deep chain leaves little room: a name keeps its start and its end (the tooltip has it whole).
+    setTextElideMode(Qt::ElideMiddle);
     setAccessibleName(tr("Folders"));
     setAccessibleDescription(tr("The folder shown, the folders above it and the folders in it"));
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
@@ -226,7 +239,7 @@ bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
 void FolderList::show(const std::filesystem::path& path, bool again)
 {
     if (!again) {
-        model_->show(chainOf(path), {});
+        model_->show(chainOf(path), {}, rootTextOf(path));
         setCurrentRow(model_->chainLength() - 1);
     }
     nativePath_ = path;
@@ -258,7 +271,7 @@ void FolderList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)
     const int current = currentRow();
     const auto name = model_->subfolderName(current);
     const int scroll = verticalScrollBar()->value();
-    model_->show(chainOf(nativePath_), std::move(listing.names));
+    model_->show(chainOf(nativePath_), std::move(listing.names), rootTextOf(nativePath_));
     int row = current >= 0 && current < model_->chainLength() ? current : model_->chainLength() - 1;
     if (again && !name.empty())
         row = std::max(model_->rowOfSubfolder(name), model_->chainLength() - 1);

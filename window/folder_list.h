@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 #include "decoder/game_folder.h"
@@ -40,6 +42,16 @@ public:
     // Opens the folder of `row`, as a double-click on it does.
     void openRow(int row);
 
+    // Where the chain above a folder starts, and what its first row says:
+    // a wine prefix's drive_c shown as "C:", as a Windows drive is. None:
+    // the chain starts at the file system's root.
+    struct ChainRoot {
+        std::filesystem::path folder;
+        QString text;
+    };
+    using ChainRootOf = std::function<std::optional<ChainRoot>(const std::filesystem::path& folder)>;
+    void setChainRootOf(ChainRootOf rootOf) { rootOf_ = std::move(rootOf); }
+
     // The folder shown has not answered yet.
     bool isListing() const { return listing_.running(); }
 
@@ -60,6 +72,10 @@ private:
     // The listing of `path` came after setPath() had returned.
     void answered(const std::filesystem::path& path, bool again, zelvaro::SubfolderListing& listing);
 
+    std::vector<std::filesystem::path> chainOf(const std::filesystem::path& folder) const;
+    QString rootTextOf(const std::filesystem::path& folder) const;
+
+    ChainRootOf rootOf_;
     QString path_;
     std::filesystem::path nativePath_;
     FolderModel* model_;

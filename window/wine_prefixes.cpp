@@ -20,6 +20,30 @@ const char* const kSteamRoots[] = {
     ".var/app/com.valvesoftware.Steam/.local/share/Steam",
 };
 
+// Folders each of whose subfolders is a prefix of a game manager, and how
+// it names them: Bottles' bottles, Lutris' games, Heroic's prefixes.
+struct ManagerRoot {
+    const char* folder;
+    const char* manager;
+};
+const ManagerRoot kManagerRoots[] = {
+    {".var/app/com.usebottles.bottles/data/bottles/bottles", "Bottles"},
+    {".local/share/bottles/bottles", "Bottles"},
+    {"Games/Heroic/Prefixes", "Heroic"},
+    {"Games", "Lutris"},
+};
+
+// The subfolders of `folder`, by name.
+std::vector<std::filesystem::path> subfolders(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 }  // namespace
 
 std::vector<WinePrefixDrive> winePrefixDrives(const std::filesystem::path& home,
@@ -63,5 +87,10 @@ std::vector<WinePrefixDrive> winePrefixDrives(const std::filesystem::path& home,
         for (const auto& id : ids)
             add(id / "pfx", "C: (Proton " + id.filename().string() + ")");
     }
+    // Each named by its folder, as the manager shows it. Heroic's own folder
+    // under ~/Games is no Lutris game: it holds no drive_c of its own.
+    for (const auto& [folder, manager] : kManagerRoots)
+        for (const auto& prefix : subfolders(home / folder))
+            add(prefix, std::string("C: (") + manager + ": " + prefix.filename().string() + ")");
     return drives;
 }

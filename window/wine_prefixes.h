@@ -17,6 +17,8 @@ struct WinePrefixDrive {
 // The C: drives that exist, each once (a prefix reached by two roots, such as
 // ~/.steam/steam linking to ~/.local/share/Steam, is listed under the first):
 // `winePrefix` ($WINEPREFIX), ~/.wine, then each compatdata/<id>/pfx of the
-// usual Steam roots under `home`, by id.
+// usual Steam roots under `home`, by id, then the prefixes of Bottles
+// (Flatpak or not), Heroic (~/Games/Heroic/Prefixes/*) and Lutris (~/Games/*
+// holding a drive_c), each named by its folder.
 std::vector<WinePrefixDrive> winePrefixDrives(const std::filesystem::path& home,
                                               const std::optional<std::filesystem::path>& winePrefix);

@@ -187,6 +187,10 @@ private slots:
                                    elsewhere / "games/drive_c"})
             std::filesystem::create_directories(driveC);
         std::filesystem::create_directories(compat / "999");  // a game that never started: no prefix yet
+        // Prefixes of the game managers, each named by its folder.
+        for (const auto& driveC : {home / ".var/app/com.usebottles.bottles/data/bottles/bottles/Racing/drive_c",
+                                   home / "Games/Heroic/Prefixes/Rally Pack/drive_c", home / "Games/racer/drive_c"})
+            std::filesystem::create_directories(driveC);
         if (zelvaro::testing::symlinksWork()) {
             // What Steam makes: a second root linking to the first, which must not list its prefixes twice.
             std::filesystem::create_directories(home / ".steam");
@@ -201,15 +205,29 @@ private slots:
             {"C: (wine)", home / ".wine/drive_c"},
             {"C: (Proton 220)", compat / "220/pfx/drive_c"},
             {"C: (Proton 12345)", compat / "12345/pfx/drive_c"},
+            {"C: (Bottles: Racing)", home / ".var/app/com.usebottles.bottles/data/bottles/bottles/Racing/drive_c"},
+            {"C: (Heroic: Rally Pack)", home / "Games/Heroic/Prefixes/Rally Pack/drive_c"},
+            {"C: (Lutris: racer)", home / "Games/racer/drive_c"},
         };
         QCOMPARE(got, expected);
-        QCOMPARE(winePrefixDrives(home.path(), home / ".wine").size(), std::size_t{3});  // $WINEPREFIX is ~/.wine
+        QCOMPARE(winePrefixDrives(home.path(), home / ".wine").size(), std::size_t{6});  // $WINEPREFIX is ~/.wine
 
         // In the drive list: shown by name, chosen for any folder inside it.
         const QString driveC = qpath(home / ".wine/drive_c");
         DriveList list(nullptr, {{root()}, {driveC, "C: (wine)"}});
         QCOMPARE(list.itemText(1), QString("C: (wine)"));
         QCOMPARE(list.volumeIndexOf(driveC + "/users/player"), 1);
+
+        // In Dir1 the prefix's drive_c is the root of the chain, shown as the drive, not the path from "/".
+        std::filesystem::create_directories(home / ".wine/drive_c/users/player");
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [&] {
+            return std::vector<Volume>{{root()}, {driveC, "C: (wine)"}};
+        });
+        QVERIFY(browser.open(home / ".wine/drive_c/users/player"));
+        QCOMPARE(rowTexts(browser.folders()).mid(0, 3), (QStringList{"C:", "users", "player"}));
+        QCOMPARE(browser.folders()->currentRow(), 2);
     }
 
     // Inside a hidden folder (a prefix under ~/.wine) hidden folders are
