@@ -446,6 +446,7 @@ private slots:
         FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
         browser.files()->setGeometry(0, 0, 200, 100);
         window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));  // laid out, so that a row can be scrolled to
         QVERIFY(browser.openFirstOf({qpath(d.path())}));
         auto* files = browser.files();
         files->setCurrentRow(30);
@@ -497,6 +498,8 @@ private slots:
         QVERIFY(browser.open(d.path()));
         QVERIFY(browser.open(d / "other"));
         QVERIFY(browser.open(d.path()));
+        // What the moves set off settles first (a watch added late says once that the folder changed).
+        QTest::qWait(400);
         QSignalSpy listed(browser.files(), &FileList::listed);
         QTest::qWait(1200);
         QCOMPARE(listed.count(), 0);
