@@ -77,8 +77,12 @@ if(ZELVARO_WINDOW)
   # The ".rp3" type; Debian's shared-mime-info trigger rebuilds the database when the .deb installs it.
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro-mime.xml DESTINATION ${ZELVARO_DATA_DIR}/mime/packages
           RENAME zelvaro.xml)
-  # app/zelvaro.png is window/zelvaro.xpm rendered as PNG.
-  install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro.png DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/32x32/apps)
+  # The icon at each size of the hicolor theme and as SVG, all from window/zelvaro.xpm (scripts/make-icon).
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/icons/zelvaro-${size}.png
+            DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/${size}x${size}/apps RENAME zelvaro.png)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/app/icons/zelvaro.svg DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/scalable/apps)
 endif()
 
 # Manual pages and the changelog compressed as Debian wants them: gzip -9, no name or time stamp.
