@@ -17,6 +17,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <atomic>
 #include <climits>
@@ -29,6 +30,7 @@
 #include "decoder/game_folder.h"
 #include "tools/replace_file.h"
 #include "window/message_sink.h"
+#include "window/on_screen.h"
 #include "window/palette_colours.h"
 #include "window/paths.h"
 #include "window/utf8_text.h"
@@ -356,9 +358,13 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     filter_->setPlaceholderText(tr("Filter names"));
     filter_->setClearButtonEnabled(true);
     filter_->setAccessibleName(tr("Filter names"));
+    for (auto* button : filter_->findChildren<QToolButton*>())
+        button->setAccessibleName(tr("Clear the filter"));
     progress_->setObjectName("compareProgress");
     progress_->setAccessibleName(tr("Decoding progress"));
     status_->setObjectName("compareStatus");
+    saveButton_->setObjectName("compareSave");
+    stopButton_->setObjectName("compareStop");
 
     auto* top = new QHBoxLayout;
     auto* filterLabel = new QLabel(tr("&Names:"), this);
@@ -766,6 +772,15 @@ bool CompareWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CompareWindow::showEvent(QShowEvent* event)
+{
+    if (!shown_) {
+        shown_ = true;
+        placeOnScreen(*this, true);  // its Save and Stop buttons on the screen at any scale
+    }
+    QWidget::showEvent(event);
 }
 
 void CompareWindow::keyPressEvent(QKeyEvent* event)

@@ -66,6 +66,7 @@ signals:
     void csvSaved(bool saved);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,6 +102,7 @@ private:
     struct Saving;
     std::filesystem::path saveTo_;    // a save asked for, started once the decoding is done
     std::filesystem::path compared_;  // the folder compared
+    bool shown_ = false;
     std::shared_ptr<Saving> saving_;
     std::jthread saver_;
 };

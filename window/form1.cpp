@@ -29,6 +29,7 @@
 #include "window/icon.h"
 #include "window/link_label.h"
 #include "window/message_sink.h"
+#include "window/on_screen.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window/tables_from_saves.h"
@@ -312,13 +313,8 @@ void Form1::showEvent(QShowEvent* event)
 {
     if (!shown_) {
         shown_ = true;
-        if (const QScreen* s = screen()) {
-            // Centred, and wholly on the screen's free area even when the frame is counted.
-            const QRect free = s->availableGeometry();
-            const QPoint centred = free.center() - rect().center();
-            move(std::clamp(centred.x(), free.left(), std::max(free.left(), free.right() - width())),
-                 std::clamp(centred.y(), free.top(), std::max(free.top(), free.bottom() - height())));
-        }
+        // Centred, and wholly on the screen's free area even when the frame is counted.
+        placeOnScreen(*this, false);
     }
     QDialog::showEvent(event);
 }

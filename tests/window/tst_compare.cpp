@@ -5,13 +5,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -188,6 +191,29 @@ private slots:
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(asked.count(), 2);
         QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Monza qualifying.rp3"));
+    }
+
+    // It opens wholly on the screen's free area, however small the screen
+    // (offscreen's is 800x600, less than the window's own size), and its
+    // filter's clear button has a name for screen readers.
+    void itOpensWhollyOnTheScreen()
+    {
+        open();
+        const QRect free = compare_->screen()->availableGeometry();
+        QVERIFY2(free.contains(compare_->frameGeometry()), qPrintable(QString("%1x%2+%3+%4 in %5x%6")
+                                                                          .arg(compare_->frameGeometry().width())
+                                                                          .arg(compare_->frameGeometry().height())
+                                                                          .arg(compare_->frameGeometry().x())
+                                                                          .arg(compare_->frameGeometry().y())
+                                                                          .arg(free.width())
+                                                                          .arg(free.height())));
+        const auto* save = compare_->findChild<QPushButton*>("compareSave");
+        QVERIFY(save);
+        QVERIFY(free.contains(QRect(save->mapToGlobal(QPoint(0, 0)), save->size())));
+        bool named = false;
+        for (const auto* button : compare_->findChild<QLineEdit*>("compareFilter")->findChildren<QToolButton*>())
+            named = named || button->accessibleName() == "Clear the filter";
+        QVERIFY(named);
     }
 
     // Save as CSV offers the folder's own name in it, and a name without an extension gets ".csv".
