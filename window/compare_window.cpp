@@ -321,6 +321,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       stopButton_(new QPushButton(tr("Stop"), this)),
       saveButton_(new QPushButton(tr("Save as CSV..."), this)),
       status_(new QLabel(this)),
+      empty_(new QLabel(this)),
       poll_(new QTimer(this)),
       savePoll_(new QTimer(this))
 {
@@ -363,6 +364,10 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     progress_->setObjectName("compareProgress");
     progress_->setAccessibleName(tr("Decoding progress"));
     status_->setObjectName("compareStatus");
+    empty_->setObjectName("compareEmpty");
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->hide();
     saveButton_->setObjectName("compareSave");
     stopButton_->setObjectName("compareStop");
 
@@ -379,6 +384,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(table_, 1);
+    layout->addWidget(empty_, 1);
     layout->addLayout(bottom);
     setTabOrder(filter_, table_);
     setTabOrder(table_, saveButton_);
@@ -547,9 +553,15 @@ void CompareWindow::updateStatus()
         return;
     }
     const auto total = folder->names().size();
+    // A folder without game files says so where the rows would be.
+    const bool none = total == 0 && decoding_ && decoding_->done;
+    empty_->setText(tr("No game files (.rp3) in %1").arg(QDir::toNativeSeparators(fromFsPath(decoding_->folder))));
+    empty_->setVisible(none);
+    table_->setVisible(!none);
     QString text = isDecoding() && model_->decoded() < total
                        ? tr("%1 of %2 files decoded").arg(model_->decoded()).arg(total)
-                       : tr("%n file(s)", nullptr, static_cast<int>(total));
+                   : total == 1 ? tr("1 file")
+                                : tr("%1 files").arg(total);
     if (decoding_->stop && model_->decoded() < total)
         text = tr("Stopped: %1 of %2 files decoded").arg(model_->decoded()).arg(total);
     if (proxy_->rowCount() != model_->rowCount())

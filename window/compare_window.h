@@ -92,6 +92,7 @@ private:
     QPushButton* stopButton_;
     QPushButton* saveButton_;
     QLabel* status_;
+    QLabel* empty_;  // in the rows' place when the folder holds no game file
     QTimer* poll_;
     QTimer* savePoll_;
 

@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,6 +215,25 @@ private slots:
         for (const auto* button : compare_->findChild<QLineEdit*>("compareFilter")->findChildren<QToolButton*>())
             named = named || button->accessibleName() == "Clear the filter";
         QVERIFY(named);
+    }
+
+    // A folder without game files says so where the rows would be.
+    void aFolderWithoutGameFilesSaysSo()
+    {
+        zelvaro::testing::TempDir empty;
+        zelvaro::testing::writeText(empty / "notes.txt", "x");
+        open();
+        compare_->compare(empty.path());
+        QTRY_VERIFY(!compare_->isDecoding());
+        auto* label = compare_->findChild<QLabel*>("compareEmpty");
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), "No game files (.rp3) in " + QDir::toNativeSeparators(fromFsPath(empty.path())));
+        QVERIFY(!compare_->findChild<QTableView*>("compareTable")->isVisible());
+        QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("0 files"));
+        // A folder with some brings the rows back.
+        compare_->compare(f->games.path());
+        QTRY_VERIFY(compare_->findChild<QTableView*>("compareTable")->isVisible());
+        QVERIFY(!label->isVisible());
     }
 
     // Save as CSV offers the folder's own name in it, and a name without an extension gets ".csv".
