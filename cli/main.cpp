@@ -25,6 +25,38 @@ std::vector<std::string> parameterKeys()
     return keys;
 }
 
+// CLI11's help with every line at most 80 columns: a long description goes on
+// below itself, in its own column (or under the line's indent).
+std::string wrapHelp(const std::string& help)
+{
+    constexpr std::size_t kWidth = 80;
+    std::string out;
+    std::size_t start = 0;
+    while (start < help.size()) {
+        std::size_t end = help.find('\n', start);
+        if (end == std::string::npos)
+            end = help.size();
+        std::string line = help.substr(start, end - start);
+        start = end + 1;
+        // The description's column: after the name and a gap of two spaces or more.
+        std::size_t column = line.find_first_not_of(' ');
+        if (column == std::string::npos)
+            column = 0;
+        if (const auto gap = line.find("  ", column); column > 0 && gap != std::string::npos)
+            if (const auto text = line.find_first_not_of(' ', gap); text != std::string::npos && text < kWidth / 2)
+                column = text;
+        while (line.size() > kWidth) {
+            std::size_t cut = line.rfind(' ', kWidth);
+            if (cut == std::string::npos || cut <= column)
+                break;  // one word longer than the room: left whole
+            out += line.substr(0, cut) + '\n';
+            line = std::string(column, ' ') + line.substr(line.find_first_not_of(' ', cut));
+        }
+        out += line + (end < help.size() ? "\n" : "");
+    }
+    return out;
+}
+
 // Insertions, deletions and substitutions that turn `a` into `b`.
 std::size_t editDistance(const std::string& a, const std::string& b)
 {
@@ -127,10 +159,12 @@ int run(int argc, char** argv, std::ostream& stdOut)
         std::vector<std::string> args = given;
         std::reverse(args.begin(), args.end());
         app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e, stdOut, std::cerr);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e, stdOut, std::cerr);
+    } catch (const CLI::CallForHelp&) {
+        stdOut << wrapHelp(app.help());
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        stdOut << wrapHelp(app.help("", CLI::AppFormatMode::All));
+        return 0;
     } catch (const CLI::Success& e) {
         return app.exit(e, stdOut, std::cerr);
     } catch (const CLI::ParseError& e) {

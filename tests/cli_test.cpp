@@ -605,6 +605,8 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"frobnicate-everything"}, 2, "unknown command 'frobnicate-everything'\n"},
         {{"--help"}, 0, "decode"},
         {{"decode", "--help"}, 0, "--tables"},
+        {{"build-tables", "--help"}, 0, "SAMPLE_FOLDER"},
+        {{"build-table", "--help"}, 0, "SAMPLE_DIR"},
         {{"--version"}, 0, "zelvaro-cli " ZELVARO_VERSION},
         {{"decode", "--jobs", "0", "x.rp3"}, 2, "--jobs must be at least 1"},
         {{"decode", "--jobs", "000", "x.rp3"}, 2, "--jobs must be at least 1"},
@@ -623,6 +625,12 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(c.args);
         const std::string& text = c.exitCode == 0 ? run.out : run.err;
         EXPECT_NE(text.find(c.outOrErr), std::string::npos) << ::testing::PrintToString(c.args) << ": " << text;
+        // Help fits a terminal of 80 columns.
+        if (c.exitCode == 0)
+            for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+                end = std::min(text.find('\n', at), text.size());
+                EXPECT_LE(end - at, 80u) << ::testing::PrintToString(c.args) << ": " << text.substr(at, end - at);
+            }
         // A usage error: what is wrong, and how to get help; two lines, not the whole help.
         if (c.exitCode == 2) {
             EXPECT_EQ(std::ranges::count(run.err, '\n'), 2) << ::testing::PrintToString(c.args) << ": " << run.err;
