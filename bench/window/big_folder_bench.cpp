@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -179,6 +180,33 @@ private:
     qint64 longest_ = 0;
 };
 
+// Runs a plain event loop (never QTest::qWait, which sleeps between its
+// passes and would hide a stall in its own sleep) until `done` holds, asked
+// at each pass, or `timeoutMs` has gone by; whether it held.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// A plain event loop for `milliseconds`.
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // In this process: the longest gap between the ticks of a 1 ms timer while
 // Dir1 opens `folder` and File1 lists it.
 double longestStall(const fs::path& start, const fs::path& folder)
@@ -193,10 +221,10 @@ double longestStall(const fs::path& start, const fs::path& folder)
     auto* files = form.findChild<FileList*>("File1");
     StallMeter stalls;
     QTimer::singleShot(20, [&] { dirs->setPath(folder); });
-    QTest::qWait(40);
-    if (!QTest::qWaitFor([&] { return !files->isListing(); }, 30000))
+    runFor(40);
+    if (!runUntil([&] { return !files->isListing(); }, 30000))
         return 0;
-    QTest::qWait(20);
+    runFor(20);
     return stalls.longest();
 }
 
@@ -272,10 +300,10 @@ CompareRun compareRun(const fs::path& folder)
         return run;
     StallMeter stalls;
     window.compare(folder);
-    if (!QTest::qWaitFor([&] { return !window.isDecoding(); }, 120000))
+    if (!runUntil([&] { return !window.isDecoding(); }, 120000))
         return run;
     run.seconds = stalls.elapsed();
-    QTest::qWait(20);
+    runFor(20);
     run.stall = stalls.longest();
     auto* table = window.findChild<QTableView*>("compareTable");
     QElapsedTimer sorting;
