@@ -62,10 +62,13 @@ TableFolders standardTableFolders(const std::filesystem::path& programFolder, co
     candidates.push_back(programFolder);
     for (auto& folder : systemTableFolders(environment))
         candidates.push_back(std::move(folder));
+    // "/a/b/" and "/a/b" are one folder.
+    const auto normal = [](const std::filesystem::path& f) {
+        auto n = f.lexically_normal();
+        return n.has_relative_path() && !n.has_filename() ? n.parent_path() : n;
+    };
     for (auto& folder : candidates) {
-        const auto same = [&folder](const std::filesystem::path& f) {
-            return f.lexically_normal() == folder.lexically_normal();
-        };
+        const auto same = [&](const std::filesystem::path& f) { return normal(f) == normal(folder); };
         if (!folder.empty() && std::none_of(result.folders.begin(), result.folders.end(), same))
             result.folders.push_back(std::move(folder));
     }

@@ -271,11 +271,11 @@ TEST(BadInputTest, UnreadableTablePermission)
 TEST(BadInputTest, WindowsDeviceNames)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"CON", true},          {"nul.rp3", true},     {"Com1.sig", true},         {"LPT9.rp3", true},
-        {"aux.", true},         {"con .txt", true},    {"COM0.rp3", false},        {"COM10", false},
-        {"CONSOLE.rp3", false}, {"LPT.rp3", false},    {"xNUL.rp3", false},        {"engine.sig", false},
-        {"CONIN$", true},       {"conout$.rp3", true}, {"CONIN", false},           {"COM\u00b9.rp3", true},
-        {"lpt\u00b3", true},    {"COM\u2074", false},  {"COM\u00b9\u00b9", false},
+        {"CON", true},           {"nul.rp3", true},   {"Com1.sig", true},    {"LPT9.rp3", true},
+        {"aux.", true},          {"con .txt", true},  {"COM0.rp3", false},   {"COM10", false},
+        {"CONSOLE.rp3", false},  {"LPT.rp3", false},  {"xNUL.rp3", false},   {"engine.sig", false},
+        {"NUL.tar.gz", true},    {"CONIN$", true},    {"conout$.rp3", true}, {"CONIN", false},
+        {"COM\u00b9.rp3", true}, {"lpt\u00b3", true}, {"COM\u2074", false},  {"COM\u00b9\u00b9", false},
     };
     for (const auto& [name, device] : cases)
         EXPECT_EQ(isWindowsDeviceName(pathFromUtf8(name)), device) << name;
@@ -324,6 +324,23 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
     EXPECT_EQ(named.exitCode, 1);
     EXPECT_NE(named.err.find("zelvaro-cli: " + socketPath + ": not a regular file\n"), std::string::npos) << named.err;
     ::close(sock);
+}
+
+// The folder list offers folders only: a FIFO or a link to one is no way down; a link to a folder is.
+TEST(BadInputTest, OnlyFoldersAreSubfolders)
+{
+    TempDir d;
+    fs::create_directory(d / "a folder");
+    ASSERT_EQ(::mkfifo((d / "b fifo").c_str(), 0600), 0);
+    fs::create_directory_symlink(d / "a folder", d / "c link to a folder");
+    fs::create_symlink(d / "b fifo", d / "d link to a fifo");
+    demo::writeFile(d / "e file", Bytes(1, 0));
+    const SubfolderListing listing = listSubfolders(d.path(), false);
+    ASSERT_FALSE(listing.error);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < listing.names.size(); ++i)
+        names.emplace_back(listing.names[i]);
+    EXPECT_EQ(names, (std::vector<std::string>{"a folder", "c link to a folder"}));
 }
 
 // A folder renamed away and a link to another put at its name between the

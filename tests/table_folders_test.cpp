@@ -62,6 +62,11 @@ TEST(StandardTableFoldersTest, FollowTheEnvironment)
          {"/home/p/.local/share/zelvaro", "/usr/share/zelvaro"},
          "/home/p/.local/share/zelvaro"},
         {"no home", {}, "/opt/z", {"/opt/z", "/usr/local/share/zelvaro", "/usr/share/zelvaro"}, ""},
+        {"a folder named with and without a trailing slash is searched once",
+         {{"HOME", "/home/p"}, {"XDG_DATA_DIRS", "/a/:/a"}},
+         "/a/zelvaro/",
+         {"/home/p/.local/share/zelvaro", "/a/zelvaro"},
+         "/home/p/.local/share/zelvaro"},
     };
 #endif
     for (const auto& c : cases) {
