@@ -225,6 +225,22 @@ TEST_F(TableSearchTest, SamplesAndTablesCopiedFromWindowsAreFound)
     EXPECT_EQ(outcome.written, player / "AERO.SIG");
     EXPECT_FALSE(std::filesystem::exists(player / "aero.sig"));
     EXPECT_EQ(testing::readBytes(player / "AERO.SIG"), set.of(aero));
+
+    // And its text: "AERO.TXT" there is the one written.
+    demo::writeFile(player / "AERO.TXT", demo::Bytes(3, 'x'));
+    const ToolOutcome dumped = DumpAeroTable(player.path());
+    ASSERT_FALSE(dumped.error) << dumped.error->message();
+    EXPECT_EQ(dumped.written, player / "AERO.TXT");
+    EXPECT_FALSE(std::filesystem::exists(player / "aero.txt"));
+    EXPECT_EQ(testing::readText(player / "AERO.TXT"), *formatTableDump(aero, set.of(aero)));
+
+    // The command line's build-table the same: ENGINE.SIG is replaced, not joined by engine.sig.
+    demo::writeSamples(program.path(), set, engine);
+    demo::writeFile(program / "ENGINE.SIG", demo::Bytes(404, 0));
+    const auto built = testing::runProgram(testing::cliProgram(), {"build-table", "engine", pathText(program.path())});
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_FALSE(std::filesystem::exists(program / "engine.sig"));
+    EXPECT_EQ(testing::readBytes(program / "ENGINE.SIG"), set.of(engine));
 }
 
 // ---- the command line --------------------------------------------------------

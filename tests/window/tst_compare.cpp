@@ -192,6 +192,9 @@ private slots:
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(asked.count(), 2);
         QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Monza qualifying.rp3"));
+        // The keypad's Enter too, which carries the keypad modifier.
+        QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(asked.count(), 3);
     }
 
     // It opens wholly on the screen's free area, however small the screen
