@@ -93,6 +93,12 @@ Form1::Form1(zelvaro::TableFolders tables, std::filesystem::path toolFolder, con
     setFixedSize(form_layout::clientSize(scale_));
     // Chosen before the controls exist, so that they are made with it.
     setFont(form_layout::chooseWindowFont(fixedTexts(scale_), scale_));
+    // Other windows (the compare window, message boxes) take no font from
+    // this one: the same family at the desktop's size, not the platform's
+    // dialog font (under wine a serif stand-in).
+    QFont others = QApplication::font();
+    others.setFamily(font().family());
+    QApplication::setFont(others);
     setAcceptDrops(true);
 
     createControls();

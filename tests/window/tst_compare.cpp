@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -214,6 +215,10 @@ private slots:
         const auto* save = compare_->findChild<QPushButton*>("compareSave");
         QVERIFY(save);
         QVERIFY(free.contains(QRect(save->mapToGlobal(QPoint(0, 0)), save->size())));
+        // In the main window's family, not the platform's dialog font.
+        QCOMPARE(compare_->findChild<QTableView*>("compareTable")->font().family(), f->form->font().family());
+        QCOMPARE(MessageBoxSink::makeBox(MessageBoxSink::Kind::warn, f->form.get(), "t", "x")->font().family(),
+                 f->form->font().family());
         bool named = false;
         for (const auto* button : compare_->findChild<QLineEdit*>("compareFilter")->findChildren<QToolButton*>())
             named = named || button->accessibleName() == "Clear the filter";
