@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch/parallel_reader.h"
 #include "batch/text_forms.h"
 #include "cli/decode_command.h"
 #include "decoder/file_io.h"
@@ -549,6 +550,9 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
     options.jobs = 1;
     const std::string one = run(options);
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2000);
+    // The default, which the compare window takes too, is capped as --jobs is.
+    EXPECT_GE(batch::defaultReaders(), 1u);
+    EXPECT_LE(batch::defaultReaders(), 8u);
 
     options.jobs = 2;
     options.beforeBlock = [](unsigned reader, std::size_t block) {
