@@ -163,6 +163,14 @@ TEST_F(CliDecodeTest, NamesThatAreNotUtf8StayExact)
     }
     EXPECT_TRUE(seen) << run.out;
     EXPECT_EQ(jsonLines(decode({"--json", (games / "Baseline.rp3").string()}).out).at(0).count("file_bytes"), 0u);
+    // A control character is escaped (raw, the line would be no JSON), and a
+    // name that is UTF-8 but not ASCII needs no exact bytes beside it.
+    for (const char* other : {"unit\x1fsep.rp3", "\xc5\xbb\xc3\xb3\xc5\x82w.rp3"}) {
+        std::filesystem::copy_file(games / "Monza qualifying.rp3", games / other);
+        const auto line = jsonLines(decode({"--json", (games / other).string()}).out).at(0);
+        EXPECT_EQ(line["file"], (games / other).string());
+        EXPECT_EQ(line.count("file_bytes"), 0u) << line;
+    }
 
     const auto text = decode({(games / name).string()});
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), (games / "bad\\377name.rp3").string())
