@@ -323,6 +323,16 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
               std::string::npos)
         << tables.out;
     EXPECT_NE(tables.out.find("Put tables in " + pathText(playerFolder) + "\n"), std::string::npos) << tables.out;
+#ifndef _WIN32
+    // Started through a link elsewhere, it is still the program's own folder that is searched.
+    if (testing::symlinksWork()) {
+        TempDir elsewhere;
+        std::filesystem::create_symlink(cli, elsewhere / cli.filename());
+        const auto linked = testing::runProgram(elsewhere / cli.filename(), {"tables"});
+        EXPECT_NE(linked.out.find("\n  " + pathText(program.path()) + "\n"), std::string::npos) << linked.out;
+        EXPECT_EQ(linked.out.find(pathText(elsewhere.path())), std::string::npos) << linked.out;
+    }
+#endif
     // One folder a line, as a name may hold spaces.
     EXPECT_NE(tables.out.find("Searched, in this order:\n  " + pathText(playerFolder) + "\n  " +
                               pathText(program.path()) + "\n"),
