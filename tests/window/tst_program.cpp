@@ -45,6 +45,10 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(QString::fromStdString(run.out).startsWith(out), run.out.c_str());
         QVERIFY2(QString::fromStdString(run.err).startsWith(err), run.err.c_str());
+        // The help names every option there is.
+        if (out.startsWith("Usage"))
+            for (const char* option : {"--help", "--version", "FOLDER"})
+                QVERIFY2(run.out.find(option) != std::string::npos, option);
     }
 
 #ifndef _WIN32
