@@ -89,23 +89,27 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("label");
-        // As on a Windows scroll bar: up and left lower, down and right raise.
-        QTest::newRow("right arrow") << int(Qt::Key_Right) << "1 %";
-        QTest::newRow("down arrow") << int(Qt::Key_Down) << "1 %";
-        QTest::newRow("left arrow") << int(Qt::Key_Left) << "-1 %";
-        QTest::newRow("up arrow") << int(Qt::Key_Up) << "-1 %";
-        QTest::newRow("page up") << int(Qt::Key_PageUp) << "-10 %";
-        QTest::newRow("page down") << int(Qt::Key_PageDown) << "10 %";
-        QTest::newRow("home") << int(Qt::Key_Home) << "-100 %";
-        QTest::newRow("end") << int(Qt::Key_End) << "100 %";
+        QTest::addColumn<bool>("keypad");
+        // As on a Windows scroll bar: up and left lower, down and right raise; the keypad's keys the same.
+        const std::tuple<const char*, Qt::Key, const char*> keys[] = {
+            {"right arrow", Qt::Key_Right, "1 %"}, {"down arrow", Qt::Key_Down, "1 %"},
+            {"left arrow", Qt::Key_Left, "-1 %"},  {"up arrow", Qt::Key_Up, "-1 %"},
+            {"page up", Qt::Key_PageUp, "-10 %"},  {"page down", Qt::Key_PageDown, "10 %"},
+            {"home", Qt::Key_Home, "-100 %"},      {"end", Qt::Key_End, "100 %"},
+        };
+        for (const bool keypad : {false, true})
+            for (const auto& [name, key, label] : keys)
+                QTest::newRow(qPrintable(QString(name) + (keypad ? " (keypad)" : "")))
+                    << int(key) << QString(label) << keypad;
     }
     void keysMoveTheSliderAndTheLabel()
     {
         QFETCH(int, key);
         QFETCH(QString, label);
+        QFETCH(bool, keypad);
         auto* slider = f->form->row(5).slider();
         slider->setFocus();
-        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+        QTest::keyClick(slider, static_cast<Qt::Key>(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(f->valueText(5), label);
         QVERIFY(!f->form->row(5).timer()->isActive());
     }
