@@ -225,6 +225,20 @@ private slots:
         QVERIFY(named);
     }
 
+    // The file extracted is the reference only in its own folder, not in
+    // another one that holds a file of the same name.
+    void theExtractedFileIsTheReferenceOnlyInItsFolder()
+    {
+        f->form->openGameFile(f->games / "Monza qualifying.rp3");
+        zelvaro::testing::TempDir other;
+        std::filesystem::copy_file(f->games / "Baseline.rp3", other / "Monza qualifying.rp3");
+        QVERIFY(f->form->openFolder(other.path()));
+        auto* table = open();
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            QVERIFY2(!table->model()->index(r, 0).data(Qt::ToolTipRole).toString().contains("reference"),
+                     "a file of another folder made the reference");
+    }
+
     // A folder without game files says so where the rows would be.
     void aFolderWithoutGameFilesSaysSo()
     {
