@@ -239,6 +239,19 @@ private slots:
                      "a file of another folder made the reference");
     }
 
+    // The filter finds names whatever their case, and the status says how many it shows.
+    void theFilterIgnoresCase()
+    {
+        auto* table = open();
+        const int all = table->model()->rowCount();
+        QTest::keyClicks(compare_->findChild<QLineEdit*>("compareFilter"), "mONZA");
+        QCOMPARE(column(table, 0), QStringList{"Monza qualifying.rp3"});
+        QVERIFY2(compare_->findChild<QLabel*>("compareStatus")->text().endsWith(", 1 shown"),
+                 qPrintable(compare_->findChild<QLabel*>("compareStatus")->text()));
+        compare_->findChild<QLineEdit*>("compareFilter")->clear();
+        QCOMPARE(table->model()->rowCount(), all);
+    }
+
     // A folder without game files says so where the rows would be.
     void aFolderWithoutGameFilesSaysSo()
     {
