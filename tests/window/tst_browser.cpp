@@ -217,6 +217,10 @@ private slots:
         DriveList list(nullptr, {{root()}, {driveC, "C: (wine)"}});
         QCOMPARE(list.itemText(1), QString("C: (wine)"));
         QCOMPARE(list.volumeIndexOf(driveC + "/users/player"), 1);
+        // Chosen, it stays chosen when the list is made afresh (found by its root, not its label).
+        list.setCurrentIndex(1);
+        list.refresh();
+        QCOMPARE(list.currentIndex(), 1);
 
         // In Dir1 the prefix's drive_c is the root of the chain, shown as the drive, not the path from "/".
         std::filesystem::create_directories(home / ".wine/drive_c/users/player");
