@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -42,7 +44,8 @@ using zelvaro::kTuningParameters;
 using Tables = std::array<zelvaro::TableLoad, kParameterCount>;
 
 constexpr int kSortRole = Qt::UserRole;
-constexpr std::int8_t kNoValue = INT8_MIN;  // settings run from -100 to +100
+constexpr int kDiffersRole = Qt::UserRole + 1;  // the cell differs from the reference row's
+constexpr std::int8_t kNoValue = INT8_MIN;      // settings run from -100 to +100
 
 QString caption(const zelvaro::TuningParameter& p)
 {
@@ -60,12 +63,31 @@ QString valueText(std::int8_t value)
 // Marks cells that differ from the reference: the highlight's opposite hue,
 // mixed into the base so that text keeps its contrast on light and dark
 // themes, and apart from the selection.
-QColor differenceColour(const QPalette& palette)
+// The difference's hue itself, where it stands on the selection.
+QColor differenceMark(const QPalette& palette)
 {
     const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
-    const QColor opposite = QColor::fromHsv((std::max(highlight.hsvHue(), 0) + 180) % 360, 200, 230);
-    return mixed(palette.color(QPalette::Base), opposite, isDark(palette) ? 0.35 : 0.3);
+    return QColor::fromHsv((std::max(highlight.hsvHue(), 0) + 180) % 360, 200, 230);
 }
+
+QColor differenceColour(const QPalette& palette)
+{
+    return mixed(palette.color(QPalette::Base), differenceMark(palette), isDark(palette) ? 0.35 : 0.3);
+}
+
+// The selection's highlight covers a cell's background: a selected cell that
+// differs keeps a bar of the difference's hue along its left edge.
+class DifferenceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if ((option.state & QStyle::State_Selected) && index.data(kDiffersRole).toBool())
+            painter->fillRect(QRect(option.rect.left(), option.rect.top(), 4, option.rect.height()),
+                              differenceMark(option.palette));
+    }
+};
 
 }  // namespace
 
@@ -223,6 +245,8 @@ public:
         }
         case kSortRole:
             return value == kNoValue ? QVariant() : QVariant(static_cast<int>(value));
+        case kDiffersRole:
+            return differs;
         default:
             return {};
         }
@@ -336,6 +360,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     table_->setObjectName("compareTable");
     table_->setModel(proxy_);
+    table_->setItemDelegate(new DifferenceDelegate(table_));
     table_->setSortingEnabled(true);
     table_->sortByColumn(0, Qt::AscendingOrder);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -239,6 +239,43 @@ private slots:
                      "a file of another folder made the reference");
     }
 
+    // A selected cell that differs from the reference keeps a mark of the
+    // difference's hue at its left edge; one that does not, none.
+    void theSelectionKeepsTheDifferenceMarks()
+    {
+        auto* table = open();
+        compare_->setReference(f->games / "Monza qualifying.rp3");
+        const auto rowNamed = [table](const QString& name) {
+            int r = 0;
+            while (table->model()->index(r, 0).data().toString() != name)
+                ++r;
+            return r;
+        };
+        const int rally = rowNamed("Rally stage 3.rp3"), monza = rowNamed("Monza qualifying.rp3");
+        table->selectRow(rally);
+        table->setFocus();
+        QTest::qWait(20);
+        const QImage shot = table->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * ratio).toPoint()); };
+        // A setting that differs from the reference and, where there is one, one that does not.
+        int differs = -1, same = -1;
+        for (const auto& p : zelvaro::kTuningParameters) {
+            const bool alike =
+                table->model()->index(rally, p.order).data() == table->model()->index(monza, p.order).data();
+            (alike ? same : differs) = p.order;
+        }
+        QVERIFY(differs > 0);
+        const QRect cell = table->visualRect(table->model()->index(rally, differs));
+        const QColor edge = at(QPoint(cell.left() + 1, cell.center().y()));
+        const QColor inside = at(QPoint(cell.left() + 8, cell.top() + 2));
+        QVERIFY2(edge != inside, qPrintable(edge.name() + " at the edge, " + inside.name() + " inside"));
+        if (same > 0) {
+            const QRect plain = table->visualRect(table->model()->index(rally, same));
+            QCOMPARE(at(QPoint(plain.left() + 1, plain.center().y())), at(QPoint(plain.left() + 8, plain.top() + 2)));
+        }
+    }
+
     // The filter finds names whatever their case, and the status says how many it shows.
     void theFilterIgnoresCase()
     {
