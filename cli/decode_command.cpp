@@ -12,7 +12,6 @@
 #include "batch/printers.h"
 #include "batch/text_forms.h"
 #include "decoder/game_folder.h"
-#include "tools/table_tools.h"
 
 namespace zelvaro::cli {
 
@@ -168,14 +167,10 @@ int runTables(const TableFolders& tables, std::ostream& out)
             }
             // Two entries alike: a code that decodes as one of them only, which a table made from saves with a
             // slider left unmoved would hold.
-            const TableBytes bytes = readFullTable(p, load.path);
-            std::map<std::array<std::uint8_t, 4>, int> seen;
-            for (int k = 1; !bytes.error && k <= p.entryCount; ++k) {
-                std::array<std::uint8_t, 4> code;
-                std::copy_n(bytes.bytes.begin() + 4 * (k - 1), 4, code.begin());
-                if (const auto [at, fresh] = seen.emplace(code, k); !fresh)
+            std::map<TuningCode, int> seen;
+            for (int k = 1; k <= load.table.entryCount(); ++k)
+                if (const auto [at, fresh] = seen.emplace(load.table.entry(k), k); !fresh)
                     out << "; warning: entries " << at->second << " and " << k << " hold the same code";
-            }
         }
         if (!load.warning.empty())
             out << "; " << printable(load.warning);

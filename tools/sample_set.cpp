@@ -32,18 +32,6 @@ FileError mismatch(const std::filesystem::path& file, std::string what)
     return {.path = file, .code = std::make_error_code(std::errc::invalid_argument), .what = std::move(what)};
 }
 
-std::filesystem::path samplePath(const std::filesystem::path& folder, int k)
-{
-    auto exact = joinInFolder(folder, sampleFileName(k));
-    std::error_code error;
-    if (std::filesystem::symlink_status(exact, error).type() == std::filesystem::file_type::not_found) {
-        // "01.RP3", as saves copied from Windows are often named.
-        if (FoundName found = findInFolder(folder, sampleFileName(k)); found.variant)
-            return found.path;
-    }
-    return exact;
-}
-
 }  // namespace
 
 SettingValue sampleSetValue(const TuningParameter& parameter, int k)
@@ -150,8 +138,13 @@ SampleSetTables readSampleSet(const std::filesystem::path& folder)
     std::vector<SampleCodes> samples(kSampleSetSize + 1);
     std::vector<std::filesystem::path> paths(kSampleSetSize + 1);
     for (int k = 1; k <= kSampleSetSize; ++k) {
-        paths[k] = samplePath(folder, k);
+        paths[k] = joinInFolder(folder, sampleFileName(k));
         SampleRead read = readSample(paths[k]);
+        if (read.error && read.error->code == std::errc::no_such_file_or_directory)
+            if (auto other = sampleInAnotherCase(folder, k)) {
+                paths[k] = std::move(*other);
+                read = readSample(paths[k]);
+            }
         if (read.error) {
             result.error = std::move(read.error);
             return result;

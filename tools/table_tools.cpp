@@ -59,9 +59,8 @@ std::optional<FileError> readSamples(const TuningParameter& parameter, const std
         const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
         ReadResult read = readAt(sample, parameter.codeOffset, entry);
         if (read.error == std::errc::no_such_file_or_directory) {
-            // "01.RP3", as samples copied from Windows are often named; asked for only when needed.
-            if (FoundName found = findInFolder(sampleFolder, sampleFileName(k)); found.variant) {
-                sample = std::move(found.path);
+            if (auto other = sampleInAnotherCase(sampleFolder, k)) {
+                sample = std::move(*other);
                 read = readAt(sample, parameter.codeOffset, entry);
             }
         }

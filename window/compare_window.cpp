@@ -459,7 +459,6 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     model_->setFolder(nullptr, {});
     decoding_ = std::make_shared<Decoding>();
     decoding_->folder = folder;
-    compared_ = folder;
     decoding_->reference = reference;
     progress_->setRange(0, 0);
     progress_->show();
@@ -793,8 +792,9 @@ std::filesystem::path CompareWindow::withCsvExtension(std::filesystem::path file
 
 void CompareWindow::chooseCsvFile()
 {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save as CSV"), fromFsPath(csvSuggestion(compared_)),
-                                                      tr("CSV files (*.csv)"));
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr("Save as CSV"), fromFsPath(csvSuggestion(decoding_ ? decoding_->folder : std::filesystem::path())),
+        tr("CSV files (*.csv)"));
     if (!name.isEmpty())
         saveCsv(withCsvExtension(toFsPath(name)));
 }

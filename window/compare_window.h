@@ -101,8 +101,7 @@ private:
     std::shared_ptr<Decoding> decoding_;
     std::jthread worker_;
     struct Saving;
-    std::filesystem::path saveTo_;    // a save asked for, started once the decoding is done
-    std::filesystem::path compared_;  // the folder compared
+    std::filesystem::path saveTo_;  // a save asked for, started once the decoding is done
     bool shown_ = false;
     std::shared_ptr<Saving> saving_;
     std::jthread saver_;

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <fstream>
-#include <iterator>
 
 #include "decoder/found_name.h"
 #include "decoder/game_file.h"
@@ -28,12 +26,6 @@
 namespace {
 
 const char* const kTitle = "Make tables from saves";
-
-std::vector<std::uint8_t> readWhole(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 QString errorText(const zelvaro::FileError& error)
 {
@@ -271,7 +263,18 @@ void TablesFromSaves::takeNewSave()
     // A copy, whole: the game's own file stays as it is.
     std::error_code error;
     std::filesystem::create_directories(samplesFolder_, error);
-    const auto bytes = readWhole(file);
+    // As large as it was listed, one byte more to see it grew meanwhile (the game still writing).
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(saves.at(*newest).second) + 1);
+    const zelvaro::ReadResult whole = zelvaro::readAt(file, 0, bytes);
+    if (whole.error) {
+        say(tr("Cannot take %1: %2").arg(fromFsPath(*newest), QString::fromStdString(whole.error.message())));
+        return;
+    }
+    if (whole.count + 1 != bytes.size()) {
+        seen_.erase(*newest);  // changed since it was listed: looked at again at its next change
+        return;
+    }
+    bytes.pop_back();
     const auto copy = samplesFolder_ / zelvaro::sampleFileName(k);
     const zelvaro::ReplaceOutcome written = zelvaro::replaceFile(copy, bytes);
     if (written.error) {
