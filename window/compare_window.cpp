@@ -1,6 +1,7 @@
 #include "window/compare_window.h"
 
 #include <QAbstractTableModel>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -118,6 +120,7 @@ public:
         errors_.clear();
         errorRows_.clear();
         reference_ = -1;
+        longest_ = -1;
         endResetModel();
     }
     void append(std::vector<zelvaro::CodeBlockRead> reads)
@@ -139,11 +142,17 @@ public:
                     if (const auto& value = reading.rows[p.index()].value)
                         row.values[p.index()] = static_cast<std::int8_t>(*value);
             }
+            const auto name = folder_->names()[rows_.size()].size();
+            if (longest_ < 0 || name > folder_->names()[static_cast<std::size_t>(longest_)].size())
+                longest_ = static_cast<int>(rows_.size());
             rows_.push_back(row);
             blocks_.push_back(read.block);
         }
         endInsertRows();
     }
+    // The row whose name has the most bytes, -1 without rows: the widest
+    // name, near enough, without measuring every one.
+    int longestName() const { return longest_; }
 
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
     const std::vector<int>& errorRows() const { return errorRows_; }
@@ -295,6 +304,7 @@ private:
     std::vector<zelvaro::FileError> errors_;
     std::vector<int> errorRows_;
     int reference_ = -1;
+    int longest_ = -1;
 };
 
 // Numbers sort as numbers; a cell without a value comes last in either order.
@@ -313,6 +323,18 @@ protected:
         return l.toInt() < r.toInt();
     }
 };
+
+namespace {
+
+// A plain QWidget is a pane to screen readers, whatever its window flags.
+QAccessibleInterface* accessibleCompareWindow(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("CompareWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+}  // namespace
 
 struct CompareWindow::Decoding {
     std::filesystem::path folder;
@@ -350,6 +372,8 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       savePoll_(new QTimer(this))
 {
     setObjectName("CompareWindow");
+    static const bool accessible = (QAccessible::installFactory(accessibleCompareWindow), true);
+    Q_UNUSED(accessible);
     // Closing it leaves the program running: the main window ends it.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 520);
@@ -368,16 +392,15 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideMiddle);  // a name's start and its number both show
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Wide enough for the caption and the widest value; measured once, not
-    // per row, which for a folder of 200,000 files would take seconds.
-    const QFontMetrics header(table_->horizontalHeader()->font());
-    const int valueWidth = table_->fontMetrics().horizontalAdvance(QStringLiteral("-100 %"));
+    // The names take what they need, up to a share of the width
+    // (fitColumns()); the settings share the rest.
     for (const auto& p : kTuningParameters)
-        table_->horizontalHeader()->resizeSection(static_cast<int>(p.order),
-                                                  std::max(header.horizontalAdvance(caption(p)), valueWidth) + 28);
+        table_->horizontalHeader()->setSectionResizeMode(static_cast<int>(p.order), QHeaderView::Stretch);
+    table_->horizontalHeader()->setMinimumSectionSize(
+        table_->fontMetrics().horizontalAdvance(QStringLiteral("-100 %")) + 12);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->setAccessibleName(tr("Settings of the game files"));
     filter_->setObjectName("compareFilter");
@@ -529,7 +552,10 @@ void CompareWindow::takeDecoded()
         done = d->done;
     }
     const bool wasEmpty = model_->rowCount() == 0;
+    const int longest = model_->longestName();
     model_->append(std::move(read));
+    if (model_->longestName() != longest)
+        fitColumns();
     progress_->setValue(model_->rowCount());
     if (d->reference && model_->reference() < 0 && model_->folder()) {
         if (const int row = model_->rowOf(d->reference->filename().native()); row >= 0)
@@ -819,6 +845,30 @@ void CompareWindow::showEvent(QShowEvent* event)
         placeOnScreen(*this, true);  // its Save and Stop buttons on the screen at any scale
     }
     QWidget::showEvent(event);
+}
+
+void CompareWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void CompareWindow::fitColumns()
+{
+    auto* header = table_->horizontalHeader();
+    const int row = model_->longestName();
+    const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 16;
+    int wanted =
+        header->fontMetrics().horizontalAdvance(model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+    if (row >= 0)
+        wanted = std::max(wanted, table_->fontMetrics().horizontalAdvance(model_->nameOf(row)));
+    // The names take what the settings leave at their narrowest, and at
+    // least half, so that a large font scrolls the settings rather than cut
+    // every name; a wider name is elided in its middle, whole in its tooltip.
+    const int width = table_->viewport()->width();
+    const int settings = static_cast<int>(kParameterCount) * header->minimumSectionSize();
+    const int share = std::max(width - settings, width / 2);
+    header->resizeSection(0, std::max(std::min(wanted + padding, share), header->minimumSectionSize()));
 }
 
 void CompareWindow::keyPressEvent(QKeyEvent* event)

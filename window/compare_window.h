@@ -68,6 +68,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,6 +82,7 @@ private:
     void showTableMenu(const QPoint& at);
     void updateStatus();
     void updateSpans();
+    void fitColumns();
 
     zelvaro::TableFolders tables_;
     MessageSink& messages_;

@@ -225,6 +225,48 @@ private slots:
         QVERIFY(named);
     }
 
+    // With a large font the names still show whole, up to a share of the
+    // width, beyond which the longest is elided; the settings share the
+    // rest, each at least as wide as its widest value.
+    void theNameColumnFitsItsNames_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("points");
+        QTest::newRow("a long name in 14 points, whole") << 26 << 14;
+        QTest::newRow("a name too long for any share") << 160 << 0;
+    }
+    void theNameColumnFitsItsNames()
+    {
+        QFETCH(int, length);
+        QFETCH(int, points);
+        const std::string name = "Damaged " + std::string(static_cast<std::size_t>(length) - 12, 'w') + ".rp3";
+        zelvaro::testing::writeText(f->games / name, "x");
+        const QFont before = QApplication::font();
+        QFont font = before;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        auto* table = open();
+        QApplication::setFont(before);
+        const auto* header = table->horizontalHeader();
+        const int wanted = table->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+        const int width = table->viewport()->width();
+        const auto sizes = QString("name %1 of %2, wanted %3").arg(header->sectionSize(0)).arg(width).arg(wanted);
+        if (wanted < width / 2)
+            QVERIFY2(header->sectionSize(0) >= wanted, qPrintable(sizes));
+        else
+            QVERIFY2(header->sectionSize(0) >= width / 2 && header->sectionSize(0) <= width * 3 / 5, qPrintable(sizes));
+        int all = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            all += header->sectionSize(c);
+            if (c > 0)
+                QVERIFY(header->sectionSize(c) >= table->fontMetrics().horizontalAdvance("-100 %"));
+        }
+        QVERIFY2(all >= width - 1, qPrintable(QString("%1 in %2").arg(all).arg(width)));  // no gap at the right
+        if (points == 0)
+            QVERIFY2(all <= width + 1, qPrintable(QString("%1 in %2").arg(all).arg(width)));
+    }
+
     // The file extracted is the reference only in its own folder, not in
     // another one that holds a file of the same name.
     void theExtractedFileIsTheReferenceOnlyInItsFolder()
@@ -385,6 +427,10 @@ private slots:
     void screenReadersHearTheTableHeadersAndCells()
     {
         auto* table = open();
+        // A window of its own, with its title as its name, not a pane of the main window.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(compare_);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QVERIFY(window->text(QAccessible::Name).startsWith("Compare: "));
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
         QCOMPARE(view->role(), QAccessible::Table);
         QCOMPARE(view->text(QAccessible::Name), QString("Settings of the game files"));
