@@ -1,14 +1,18 @@
 // The window itself: places, names, fonts, keys, focus, the contact link and ending.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "window/form_layout.h"
@@ -254,6 +258,44 @@ private slots:
         QCOMPARE(ask->defaultButton(), ask->button(QMessageBox::No));
     }
 
+    // A long path in a box breaks after its separators, not after "C:" alone,
+    // and Ctrl+C on the box copies the path as it was given.
+    void aPathInABoxBreaksAtSeparators()
+    {
+        const QString path = "C:\\users\\steamuser\\AppData\\Local\\Racing\\SavedGames\\Season2026\\Monza\\"
+                             "Qualifying\\WetSetupWithMoreDownforce\\Monza_qualifying_lap_12.rp3";
+        const auto box = MessageBoxSink::makeBox(MessageBoxSink::Kind::warn, nullptr, "Zelvaro",
+                                                 "Cannot read\n" + path + "\n\nIt is too short.");
+        box->show();
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        // The label's lines, laid out as it lays them out.
+        const QString text = QString(label->text()).replace('\n', QChar::LineSeparator);
+        QTextLayout layout(text, label->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            lines << text.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).remove(QChar::LineSeparator);
+        }
+        layout.endLayout();
+        const auto first = lines.indexOf(QRegularExpression("^C:.*"));
+        const auto last = lines.indexOf(QRegularExpression(".*\\.rp3$"));
+        QVERIFY2(first >= 0 && last > first, qPrintable(lines.join('|')));
+        for (auto i = first; i < last; ++i)
+            QVERIFY2(lines[i].size() > 3 && lines[i].endsWith('\\'), qPrintable(lines.join('|')));
+#ifdef Q_OS_WIN
+        // Windows boxes copy their text with Ctrl+C; elsewhere Qt's do not.
+        QApplication::clipboard()->clear();
+        QTest::keySequence(box.get(), QKeySequence::Copy);
+        QVERIFY2(QApplication::clipboard()->text().contains("\n" + path + "\n"),
+                 qPrintable(QApplication::clipboard()->text()));
+#endif
+    }
+
     void textsReadInFull()
     {
         const int clientWidth = f->form->width();
@@ -340,7 +382,10 @@ private slots:
             QCOMPARE(unshown.find<QPushButton>(name)->isDefault(), QByteArray(name) == "Command3");
     }
 
-    void opensWithFocusOnTheFileList() { QCOMPARE(QApplication::focusWidget(), f->find<QWidget>("File1")); }
+    void opensWithFocusOnTheFileList()
+    {
+        QCOMPARE(QApplication::focusWidget(), f->find<QWidget>("File1"));
+    }
 
     void enterRunsExtractFromEveryControlButAPushButton_data()
     {
