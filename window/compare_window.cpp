@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <climits>
 #include <mutex>
+#include <span>
 #include <sstream>
 
 #include "batch/parallel_reader.h"
@@ -45,9 +47,9 @@ using zelvaro::kParameterCount;
 using zelvaro::kTuningParameters;
 using Tables = std::array<zelvaro::TableLoad, kParameterCount>;
 
-constexpr int kSortRole = Qt::UserRole;
-constexpr int kDiffersRole = Qt::UserRole + 1;  // the cell differs from the reference row's
-constexpr std::int8_t kNoValue = INT8_MIN;      // settings run from -100 to +100
+constexpr int kDiffersRole = Qt::UserRole;  // the cell differs from the reference row's
+constexpr std::int8_t kNoValue = INT8_MIN;  // settings run from -100 to +100
+constexpr int kPollMs = 50;                 // how often the window asks for rows
 
 QString caption(const zelvaro::TuningParameter& p)
 {
@@ -93,6 +95,50 @@ public:
 
 }  // namespace
 
+// A file's row as the window keeps it: its seven values, decided on the
+// decoding's thread, and where its reason is when it could not be read.
+struct CompareRow {
+    std::array<std::int8_t, kParameterCount> values;
+    int error = -1;  // index into the errors that come with it
+};
+
+// Rows decoded and not yet in the table, in the listing's order.
+struct DecodedRows {
+    std::vector<CompareRow> rows;
+    std::vector<zelvaro::CodeBlock> blocks;
+    std::vector<zelvaro::FileError> errors;
+
+    // `read`'s row, its values decided from the tables.
+    static CompareRow decode(const zelvaro::CodeBlockRead& read, const Tables& tables)
+    {
+        CompareRow row;
+        row.values.fill(kNoValue);
+        if (!read.error) {
+            const auto reading = zelvaro::decodeCodeBlock(read.block, tables);
+            for (const auto& p : kTuningParameters)
+                if (const auto& value = reading.rows[p.index()].value)
+                    row.values[p.index()] = static_cast<std::int8_t>(*value);
+        }
+        return row;
+    }
+    void add(CompareRow row, const zelvaro::CodeBlockRead& read)
+    {
+        if (read.error) {
+            row.error = static_cast<int>(errors.size());
+            errors.push_back(*read.error);
+        }
+        rows.push_back(row);
+        blocks.push_back(read.block);
+    }
+    std::size_t size() const { return rows.size(); }
+    void clear()
+    {
+        rows.clear();
+        blocks.clear();
+        errors.clear();
+    }
+};
+
 // The rows read so far, for Save as CSV: the codes of each, and the reasons
 // of the files that could not be read (errors[k] is that of row errorRows[k]).
 struct CsvRows {
@@ -117,37 +163,46 @@ public:
         tables_ = tables;
         rows_.clear();
         blocks_.clear();
+        shown_ = 0;
+        // Room for every file at once: growing by doubling would hold two copies at its peak.
+        if (folder_) {
+            rows_.reserve(folder_->names().size());
+            blocks_.reserve(folder_->names().size());
+        }
         errors_.clear();
         errorRows_.clear();
         reference_ = -1;
         longest_ = -1;
         endResetModel();
     }
-    void append(std::vector<zelvaro::CodeBlockRead> reads)
+    // Keeps `decoded`'s rows, after those kept so far, to be shown by reveal().
+    void receive(const DecodedRows& decoded)
     {
-        if (reads.empty())
+        if (decoded.size() == 0)
             return;
-        const int first = rowCount();
-        beginInsertRows({}, first, first + static_cast<int>(reads.size()) - 1);
-        for (auto& read : reads) {
-            Row row;
-            row.values.fill(kNoValue);
-            if (read.error) {
+        const auto& names = folder_->names();
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            CompareRow row = decoded.rows[i];
+            if (row.error >= 0) {
                 errorRows_.push_back(static_cast<int>(rows_.size()));
-                row.error = static_cast<int>(errors_.size());
-                errors_.push_back(std::move(*read.error));
-            } else {
-                const auto reading = zelvaro::decodeCodeBlock(read.block, tables_);
-                for (const auto& p : kTuningParameters)
-                    if (const auto& value = reading.rows[p.index()].value)
-                        row.values[p.index()] = static_cast<std::int8_t>(*value);
+                errors_.push_back(decoded.errors[static_cast<std::size_t>(row.error)]);
+                row.error = static_cast<int>(errors_.size()) - 1;
             }
-            const auto name = folder_->names()[rows_.size()].size();
-            if (longest_ < 0 || name > folder_->names()[static_cast<std::size_t>(longest_)].size())
+            if (longest_ < 0 || names[rows_.size()].size() > names[static_cast<std::size_t>(longest_)].size())
                 longest_ = static_cast<int>(rows_.size());
             rows_.push_back(row);
-            blocks_.push_back(read.block);
+            blocks_.push_back(decoded.blocks[i]);
         }
+    }
+    std::size_t received() const { return rows_.size(); }
+    // The next `count` rows received go into the table.
+    void reveal(std::size_t count)
+    {
+        count = std::min(count, rows_.size() - shown_);
+        if (count == 0)
+            return;
+        beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(shown_ + count) - 1);
+        shown_ += count;
         endInsertRows();
     }
     // The row whose name has the most bytes, -1 without rows: the widest
@@ -155,9 +210,15 @@ public:
     int longestName() const { return longest_; }
 
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
-    const std::vector<int>& errorRows() const { return errorRows_; }
+    // The rows in the table that hold a file that could not be read.
+    std::span<const int> errorRows() const
+    {
+        return {errorRows_.data(), static_cast<std::size_t>(std::lower_bound(errorRows_.begin(), errorRows_.end(),
+                                                                             static_cast<int>(shown_)) -
+                                                            errorRows_.begin())};
+    }
     const Tables& tables() const { return tables_; }
-    std::size_t decoded() const { return rows_.size(); }
+    std::size_t decoded() const { return shown_; }
     const zelvaro::FileError* errorOf(int row) const
     {
         return rows_[static_cast<std::size_t>(row)].error < 0 ? nullptr
@@ -165,7 +226,15 @@ public:
     }
     const zelvaro::CodeBlock& blockOf(int row) const { return blocks_[static_cast<std::size_t>(row)]; }
     // What the rows in so far hold, for a save that runs off the window's thread.
-    CsvRows csvRows() const { return {nullptr, tables_, blocks_, errorRows_, errors_}; }
+    CsvRows csvRows() const
+    {
+        const auto errors = errorRows().size();
+        return {nullptr,
+                tables_,
+                {blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(shown_)},
+                {errorRows_.begin(), errorRows_.begin() + static_cast<std::ptrdiff_t>(errors)},
+                {errors_.begin(), errors_.begin() + static_cast<std::ptrdiff_t>(errors)}};
+    }
     int reference() const { return reference_; }
     void setReference(int row)
     {
@@ -174,10 +243,7 @@ public:
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
     // The row of the file called `name` among the rows in so far, or -1.
-    int rowOf(zelvaro::NameView name) const
-    {
-        return folder_ ? zelvaro::findName(folder_->names(), name, rows_.size()) : -1;
-    }
+    int rowOf(zelvaro::NameView name) const { return folder_ ? zelvaro::findName(folder_->names(), name, shown_) : -1; }
     QString nameOf(int row) const { return nameText(folder_->names()[static_cast<std::size_t>(row)]); }
     std::filesystem::path pathOf(int row) const
     {
@@ -186,7 +252,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : static_cast<int>(shown_);
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -203,7 +269,7 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const int r = index.row();
-        const Row& row = rows_[static_cast<std::size_t>(r)];
+        const CompareRow& row = rows_[static_cast<std::size_t>(r)];
         if (index.column() == 0)
             return nameData(r, role);
         const auto& p = kTuningParameters[static_cast<std::size_t>(index.column() - 1)];
@@ -215,8 +281,6 @@ public:
                 return index.column() == 1 ? QString::fromStdString(error->reason()) : QString();
             case Qt::ToolTipRole:
                 return QString::fromStdString(error->message());
-            case kSortRole:
-                return QVariant();  // last, whatever the order
             default:
                 return {};
             }
@@ -252,8 +316,6 @@ public:
                                 nameOf(reference_));
             return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
-        case kSortRole:
-            return value == kNoValue ? QVariant() : QVariant(static_cast<int>(value));
         case kDiffersRole:
             return differs;
         default:
@@ -261,12 +323,17 @@ public:
         }
     }
 
-private:
-    struct Row {
-        std::array<std::int8_t, kParameterCount> values;
-        int error = -1;  // index into errors_
-    };
+    // What a column sorts by: the listing's order for names, a setting's
+    // value, or nothing (kNoValue) for a file that could not be read.
+    int sortKey(int row, int column) const
+    {
+        const CompareRow& r = rows_[static_cast<std::size_t>(row)];
+        if (column == 0)
+            return row;
+        return r.error >= 0 ? kNoValue : r.values[static_cast<std::size_t>(column - 1)];
+    }
 
+private:
     QVariant nameData(int r, int role) const
     {
         switch (role) {
@@ -282,8 +349,6 @@ private:
                 return font;
             }
             return {};
-        case kSortRole:
-            return r;  // the listing's order
         default:
             return {};
         }
@@ -299,7 +364,8 @@ private:
 
     std::shared_ptr<const zelvaro::GameFolder> folder_;
     Tables tables_;
-    std::vector<Row> rows_;
+    std::vector<CompareRow> rows_;  // received; the first shown_ are in the table
+    std::size_t shown_ = 0;
     std::vector<zelvaro::CodeBlock> blocks_;
     std::vector<zelvaro::FileError> errors_;
     std::vector<int> errorRows_;
@@ -313,14 +379,17 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
 protected:
+    // On the stored numbers: a sort asks this some 3.5 million times for
+    // 200,000 rows, and asking through data() made a QVariant each time.
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
     {
-        const QVariant l = left.data(kSortRole), r = right.data(kSortRole);
-        if (l.isValid() != r.isValid())
-            return sortOrder() == Qt::AscendingOrder ? l.isValid() : r.isValid();
-        if (!l.isValid() || l.toInt() == r.toInt())
+        const auto* model = static_cast<const CompareModel*>(sourceModel());
+        const int l = model->sortKey(left.row(), left.column()), r = model->sortKey(right.row(), right.column());
+        if ((l == kNoValue) != (r == kNoValue))
+            return sortOrder() == Qt::AscendingOrder ? l != kNoValue : r != kNoValue;
+        if (l == r)
             return left.row() < right.row();  // ties keep the listing's order
-        return l.toInt() < r.toInt();
+        return l < r;
     }
 };
 
@@ -341,9 +410,9 @@ struct CompareWindow::Decoding {
     std::mutex mutex;
     std::shared_ptr<zelvaro::GameFolder> listing;  // set once listed
     Tables tables;
-    std::vector<zelvaro::CodeBlockRead> read;  // read and not yet taken
+    DecodedRows decoded;  // decoded and not yet taken
     bool listed = false;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::atomic<bool> stop{false};
     std::optional<std::filesystem::path> reference;
 };
@@ -369,6 +438,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       status_(new QLabel(this)),
       empty_(new QLabel(this)),
       poll_(new QTimer(this)),
+      taken_(std::make_unique<DecodedRows>()),
       savePoll_(new QTimer(this))
 {
     setObjectName("CompareWindow");
@@ -379,7 +449,6 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     resize(900, 520);
 
     proxy_->setSourceModel(model_);
-    proxy_->setSortRole(kSortRole);
     proxy_->setFilterKeyColumn(0);
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     table_->setObjectName("compareTable");
@@ -450,7 +519,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
     connect(stopButton_, &QPushButton::clicked, this, &CompareWindow::stop);
     connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
-    poll_->setInterval(50);
+    poll_->setInterval(kPollMs);
     connect(poll_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
     savePoll_->setInterval(50);
     connect(savePoll_, &QTimer::timeout, this, &CompareWindow::takeSaved);
@@ -506,11 +575,12 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
         if (listing && !listing->error()) {
             const bool open = !listing->openForReading();
             zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = hook},
-                                        [&d](std::size_t, const zelvaro::CodeBlockRead& read) {
+                                        [&d, &loads](std::size_t, const zelvaro::CodeBlockRead& read) {
                                             if (d->stop)
                                                 return false;
+                                            const CompareRow row = DecodedRows::decode(read, loads);
                                             const std::lock_guard lock(d->mutex);
-                                            d->read.push_back(read);
+                                            d->decoded.add(row, read);
                                             return true;
                                         });
             if (open)
@@ -519,7 +589,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
         const std::lock_guard lock(d->mutex);
         d->done = true;
     });
-    poll_->start();
+    poll_->start(kPollMs);
 }
 
 bool CompareWindow::isDecoding() const
@@ -538,7 +608,6 @@ void CompareWindow::stop()
 void CompareWindow::takeDecoded()
 {
     const auto d = decoding_;
-    std::vector<zelvaro::CodeBlockRead> read;
     bool done = false;
     {
         const std::lock_guard lock(d->mutex);
@@ -548,12 +617,26 @@ void CompareWindow::takeDecoded()
             model_->setFolder(d->listing, d->tables);
             progress_->setRange(0, static_cast<int>(d->listing->names().size()));
         }
-        read.swap(d->read);
+        std::swap(*taken_, d->decoded);
         done = d->done;
     }
-    const bool wasEmpty = model_->rowCount() == 0;
     const int longest = model_->longestName();
-    model_->append(std::move(read));
+    model_->receive(*taken_);
+    taken_->clear();
+    // The rows go in a batch at a time, as many as fit in a slice of the
+    // event loop's time at the pace the last batch went in, so that the
+    // window answers between them however fast the readers deliver.
+    constexpr qint64 kSliceNs = 12'000'000;
+    const auto waiting = model_->received() - model_->decoded();
+    const auto batch = std::min<std::size_t>(
+        waiting, std::max<std::size_t>(256, static_cast<std::size_t>(kSliceNs / std::max<qint64>(nsPerRow_, 1))));
+    const bool wasEmpty = model_->rowCount() == 0;
+    if (batch > 0) {
+        QElapsedTimer inserting;
+        inserting.start();
+        model_->reveal(batch);
+        nsPerRow_ = inserting.nsecsElapsed() / static_cast<qint64>(batch);
+    }
     if (model_->longestName() != longest)
         fitColumns();
     progress_->setValue(model_->rowCount());
@@ -563,10 +646,16 @@ void CompareWindow::takeDecoded()
     }
     if (wasEmpty && model_->rowCount() > 0 && !table_->currentIndex().isValid())
         table_->setCurrentIndex(proxy_->index(0, 0));
-    updateSpans();
+    if (batch > 0)
+        updateSpans();
     updateStatus();
-    if (done)
+    const bool more = model_->decoded() < model_->received();
+    if (done && !more) {
         finish();
+        return;
+    }
+    // What is left goes in at the next pass of the event loop, after what waits there.
+    poll_->setInterval(more ? 0 : kPollMs);
 }
 
 void CompareWindow::finish()
@@ -682,8 +771,8 @@ QString CompareWindow::selectedRowsText() const
             cells << cell(QString::fromStdString(error->reason()));
         } else {
             for (int c = 1; c <= static_cast<int>(kParameterCount); ++c) {
-                const QVariant value = model_->index(row, c).data(kSortRole);
-                cells << (value.isValid() ? QString::number(value.toInt()) : QString());
+                const int value = model_->sortKey(row, c);
+                cells << (value == kNoValue ? QString() : QString::number(value));
             }
         }
         lines << cells.join('\t');

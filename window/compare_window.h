@@ -11,6 +11,7 @@
 #include "decoder/table_folders.h"
 
 class CompareModel;
+struct DecodedRows;
 class CompareProxy;
 class MessageSink;
 class QLabel;
@@ -96,6 +97,8 @@ private:
     QLabel* status_;
     QLabel* empty_;  // in the rows' place when the folder holds no game file
     QTimer* poll_;
+    std::unique_ptr<DecodedRows> taken_;  // what the decoding delivered, on its way to the model
+    qint64 nsPerRow_ = 0;                 // how long the last batch took a row to go in
     QTimer* savePoll_;
 
     struct Decoding;

@@ -93,6 +93,26 @@ int startIn(int argc, char** argv, const char* folder, bool untilListed)
     return app.exec();
 }
 
+// Child: the compare window on `folder`, until every row is in; the parent
+// reads its peak memory.
+int compareIn(int argc, char** argv, const char* folder)
+{
+    QApplication app(argc, argv);
+    NoMessages messages;
+    CompareWindow window(fs::path(std::getenv("ZELVARO_BENCH_TABLES")), messages);
+    window.show();
+    window.compare(folder);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.isDecoding())
+            QCoreApplication::quit();
+    });
+    poll.start(5);
+    const int status = app.exec();
+    tell();
+    return status;
+}
+
 // Folders of n game files (empty: the costs measured here are of names),
 // named as players name them, about 30 bytes each.
 struct Folders {
@@ -100,6 +120,7 @@ struct Folders {
     std::map<int, fs::path> bySize;
     fs::path tables;
     fs::path games;       // 200,000 game files that hold settings
+    fs::path oneGame;     // one of them alone
     fs::path subfolders;  // 50,000 folders
     static constexpr int kSubfolders = 50000;
 
@@ -142,6 +163,9 @@ struct Folders {
                 std::perror("pwrite");
             ::close(fd);
         }
+        oneGame = root / "one game";
+        fs::create_directory(oneGame);
+        fs::copy_file(games / "Monza qualifying lap 000000.rp3", oneGame / "Monza qualifying lap 000000.rp3");
         subfolders = root / "folders";
         fs::create_directory(subfolders);
         for (int i = 0; i < kSubfolders; ++i)
@@ -322,10 +346,14 @@ int main(int argc, char** argv)
         return startIn(argc, argv, argv[2], false);
     if (argc == 3 && std::string(argv[1]) == "--listed")
         return startIn(argc, argv, argv[2], true);
+    if (argc == 3 && std::string(argv[1]) == "--compare")
+        return compareIn(argc, argv, argv[2]);
+    // The compare window's figures alone, for working on it.
+    const bool onlyCompare = argc == 2 && std::string(argv[1]) == "--only-compare";
 
     const bool display = qEnvironmentVariableIsSet("DISPLAY");
     const std::string platform = std::string("QT_QPA_PLATFORM=") + (display ? "xcb" : "offscreen");
-    const std::vector<int> sizes{1, 1000, 10000, 100000, 200000};
+    const std::vector<int> sizes = onlyCompare ? std::vector<int>{1} : std::vector<int>{1, 1000, 10000, 100000, 200000};
     std::fprintf(stderr, "making folders of 1 to 200,000 files and one of 50,000 folders...\n");
     const Folders folders(sizes);
     ::setenv("ZELVARO_BENCH_TABLES", folders.tables.c_str(), 1);
@@ -333,7 +361,7 @@ int main(int argc, char** argv)
     enum Measure { paint, listed, windowPeak, cliTime, cliPeak, kMeasures };
     std::map<std::pair<int, int>, std::vector<double>> samples;  // (measure, size) -> per round
     constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds && !onlyCompare; ++round) {
         for (const int n : sizes) {
             const std::string dir = folders.bySize.at(n).string();
             const std::vector<std::string> cli{
@@ -354,21 +382,25 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     std::vector<double> stalls, folderStalls;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kRounds && !onlyCompare; ++round) {
         stalls.push_back(longestStall(folders.bySize.at(1), folders.bySize.at(200000)));
         folderStalls.push_back(longestStall(folders.bySize.at(1), folders.subfolders));
     }
 
     constexpr double kRestSeconds = 30;
-    const Rest rest = atRest(folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
+    const Rest rest = onlyCompare ? Rest{} : atRest(folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
 
-    std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs;
+    std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs, comparePeaks, oneGamePeaks;
     const std::string readers = std::to_string(zelvaro::batch::defaultReaders());
     for (int round = 0; round < kRounds; ++round) {
         const CompareRun run = compareRun(folders.games);
         compareTimes.push_back(run.seconds);
         compareStalls.push_back(run.stall);
         sortTimes.push_back(run.sort);
+        comparePeaks.push_back(
+            zelvaro::bench::spawnForMemory({self, "--compare", folders.games}, {"QT_QPA_PLATFORM=offscreen"}).peakKb);
+        oneGamePeaks.push_back(
+            zelvaro::bench::spawnForMemory({self, "--compare", folders.oneGame}, {"QT_QPA_PLATFORM=offscreen"}).peakKb);
         cliJobs.push_back(zelvaro::bench::spawn({ZELVARO_CLI_PATH, "decode", "--jobs", readers, "--format", "csv",
                                                  "--tables", folders.tables.string(), folders.games.string()})
                               .seconds);
@@ -380,38 +412,46 @@ int main(int argc, char** argv)
     };
     char detail[256];
     const int big = 200000;
-    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s", m[{paint, big}] * 1e3, m[{paint, 1}] * 1e3,
-                  display ? "xcb" : "offscreen");
-    line("first paint in 200,000 files / in one file", m[{paint, big}] / m[{paint, 1}], "<= 3", detail);
-    const double names = m[{listed, big}] - m[{listed, 1}];
-    std::snprintf(detail, sizeof detail, "%.1f ms beyond the one-file start, decode %.1f ms", names * 1e3,
-                  m[{cliTime, big}] * 1e3);
-    line("File1 holds 200,000 names / zelvaro-cli decode --jobs 1", names / m[{cliTime, big}], "<= 1.0", detail);
-    std::snprintf(detail, sizeof detail, "%.1f MB against %.1f MB", m[{windowPeak, big}] / 1024,
-                  m[{windowPeak, 1}] / 1024);
-    line("window peak memory in 200,000 files / in one file", m[{windowPeak, big}] / m[{windowPeak, 1}], "<= 1.5",
-         detail);
-    std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
-                  *std::max_element(stalls.begin(), stalls.end()) * 1e3);
-    line("longest event-loop stall, Dir1 opens 200,000 files (ms)", median(stalls) * 1e3, "<= 100", detail);
-    std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
-                  *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
-    line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
+    if (!onlyCompare) {
+        std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s", m[{paint, big}] * 1e3, m[{paint, 1}] * 1e3,
+                      display ? "xcb" : "offscreen");
+        line("first paint in 200,000 files / in one file", m[{paint, big}] / m[{paint, 1}], "<= 3", detail);
+        const double names = m[{listed, big}] - m[{listed, 1}];
+        std::snprintf(detail, sizeof detail, "%.1f ms beyond the one-file start, decode %.1f ms", names * 1e3,
+                      m[{cliTime, big}] * 1e3);
+        line("File1 holds 200,000 names / zelvaro-cli decode --jobs 1", names / m[{cliTime, big}], "<= 1.0", detail);
+        std::snprintf(detail, sizeof detail, "%.1f MB against %.1f MB", m[{windowPeak, big}] / 1024,
+                      m[{windowPeak, 1}] / 1024);
+        line("window peak memory in 200,000 files / in one file", m[{windowPeak, big}] / m[{windowPeak, 1}], "<= 1.5",
+             detail);
+        std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
+                      *std::max_element(stalls.begin(), stalls.end()) * 1e3);
+        line("longest event-loop stall, Dir1 opens 200,000 files (ms)", median(stalls) * 1e3, "<= 100", detail);
+        std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
+                      *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
+        line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
 
-    std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
-                  rest.bare * 100);
-    line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, "< 1", detail);
+        std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
+                      rest.bare * 100);
+        line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, "< 1", detail);
+    }
 
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s readers", median(compareTimes) * 1e3,
                   median(cliJobs) * 1e3, readers.c_str());
     line("compare window, 200,000 game files / zelvaro-cli decode --jobs N", median(compareTimes) / median(cliJobs),
-         "<= 1.3", detail);
+         "<= 1.0", detail);
     std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                   *std::max_element(compareStalls.begin(), compareStalls.end()) * 1e3);
-    line("longest event-loop stall while it decodes (ms)", median(compareStalls) * 1e3, "<= 100", detail);
+    line("longest event-loop stall while it decodes (ms)", median(compareStalls) * 1e3, "<= 50", detail);
+    std::snprintf(detail, sizeof detail, "bytes; peak %.1f MB against %.1f MB with one file",
+                  median(comparePeaks) / 1024, median(oneGamePeaks) / 1024);
+    line("compare window's peak memory per row, 200,000 files",
+         (median(comparePeaks) - median(oneGamePeaks)) * 1024 / 200000, "<= 64", detail);
     std::snprintf(detail, sizeof detail, "ms, by the engine column");
     line("sorting its 200,000 rows by a setting (ms)", median(sortTimes) * 1e3, "-", detail);
 
+    if (onlyCompare)
+        return 0;
     std::printf("\nhow cost grows (per file: beyond the one-file run, divided by the files):\n");
     std::printf("%8s | %10s %8s %10s %8s | %9s %10s %8s %10s %8s\n", "files", "decode ms", "us/file", "decode MB",
                 "B/file", "paint ms", "listed ms", "us/file", "window MB", "B/file");
