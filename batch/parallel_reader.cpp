@@ -15,27 +15,23 @@ unsigned defaultReaders()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
-                 const std::function<bool(std::size_t i, const CodeBlockRead& read)>& each)
+std::size_t inOrderSlots(unsigned jobs)
 {
-    const std::size_t first = options.first, end = folder.names().size();
-    const std::size_t count = first < end ? end - first : 0;
-    const auto oneReader = [&] {
-        for (std::size_t i = first; i < end; ++i)
-            if (!each(i, folder.readListed(i)))
+    return std::size_t{std::max(jobs, 1u)} * 4;
+}
+
+bool runInOrder(const InOrderWork& run)
+{
+    if (run.jobs <= 1 || run.blocks < 2) {
+        for (std::size_t b = 0; b < run.blocks; ++b) {
+            run.work(0, b, 0);
+            if (!run.take(b, 0))
                 return false;
+        }
         return true;
-    };
-    if (options.jobs <= 1 || count < 2)
-        return oneReader();
-    constexpr std::size_t kBlock = 64;
-    const std::size_t blocks = (count + kBlock - 1) / kBlock;
-    const std::size_t window = std::size_t{options.jobs} * 4;  // blocks read ahead of the one handed on
-    struct Slot {
-        std::vector<CodeBlockRead> reads;
-        bool ready = false;
-    };
-    std::vector<Slot> slots(window);
+    }
+    const std::size_t window = inOrderSlots(run.jobs);  // blocks done ahead of the one handed on
+    std::vector<char> ready(window, 0);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t handed = 0;  // blocks handed on so far
@@ -45,7 +41,7 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
     const auto reader = [&](unsigned j) {
         for (;;) {
             const std::size_t b = next.fetch_add(1);
-            if (b >= blocks)
+            if (b >= run.blocks)
                 return;
             {
                 std::unique_lock lock(mutex);
@@ -53,49 +49,75 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
                 if (stop)
                     return;
             }
-            if (options.beforeBlock)
-                options.beforeBlock(j, b);
-            std::vector<CodeBlockRead> reads;
-            const std::size_t from = first + b * kBlock, to = std::min(end, from + kBlock);
-            reads.reserve(to - from);
-            for (std::size_t i = from; i < to; ++i)
-                reads.push_back(folder.readListed(i));
+            run.work(j, b, b % window);
             {
                 std::lock_guard lock(mutex);
-                slots[b % window] = {std::move(reads), true};
+                ready[b % window] = 1;
             }
             changed.notify_all();
         }
     };
     std::vector<std::jthread> readers;
     try {
-        for (unsigned j = 0; j < options.jobs; ++j)
+        for (unsigned j = 0; j < run.jobs; ++j)
             readers.emplace_back(reader, j);
     } catch (const std::system_error&) {
         // The system gives fewer threads than asked: those it gave do the work.
         if (readers.empty())
-            return oneReader();
+            return runInOrder({run.blocks, 1, run.work, run.take});
     }
 
     bool ok = true;
-    for (std::size_t b = 0; b < blocks && ok; ++b) {
-        std::vector<CodeBlockRead> reads;
+    for (std::size_t b = 0; b < run.blocks && ok; ++b) {
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return slots[b % window].ready; });
-            reads = std::move(slots[b % window].reads);
-            slots[b % window] = {};
+            changed.wait(lock, [&] { return ready[b % window] != 0; });
         }
-        for (std::size_t i = 0; i < reads.size() && ok; ++i)
-            ok = each(first + b * kBlock + i, reads[i]);
+        ok = run.take(b, b % window);
         {
             std::lock_guard lock(mutex);
+            ready[b % window] = 0;
             ++handed;
             stop = !ok;
         }
         changed.notify_all();
     }
     return ok;
+}
+
+bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
+                 const std::function<bool(std::size_t i, const CodeBlockRead& read)>& each)
+{
+    const std::size_t first = options.first, end = folder.names().size();
+    const std::size_t count = first < end ? end - first : 0;
+    if (options.jobs <= 1 || count < 2) {
+        for (std::size_t i = first; i < end; ++i)
+            if (!each(i, folder.readListed(i)))
+                return false;
+        return true;
+    }
+    std::vector<std::vector<CodeBlockRead>> slots(inOrderSlots(options.jobs));
+    return runInOrder({.blocks = (count + kReadBlock - 1) / kReadBlock,
+                       .jobs = options.jobs,
+                       .work =
+                           [&](unsigned job, std::size_t b, std::size_t slot) {
+                               if (options.beforeBlock)
+                                   options.beforeBlock(job, b);
+                               auto& reads = slots[slot];
+                               const std::size_t from = first + b * kReadBlock, to = std::min(end, from + kReadBlock);
+                               reads.clear();
+                               reads.reserve(to - from);
+                               for (std::size_t i = from; i < to; ++i)
+                                   reads.push_back(folder.readListed(i));
+                           },
+                       .take =
+                           [&](std::size_t b, std::size_t slot) {
+                               const auto& reads = slots[slot];
+                               for (std::size_t i = 0; i < reads.size(); ++i)
+                                   if (!each(first + b * kReadBlock + i, reads[i]))
+                                       return false;
+                               return true;
+                           }});
 }
 
 }  // namespace zelvaro::batch

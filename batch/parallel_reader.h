@@ -24,6 +24,26 @@ struct ParallelReadOptions {
     std::function<void(unsigned job, std::size_t block)> beforeBlock;
 };
 
+// Work in blocks done on several threads and handed on in order: `work`
+// makes block `block`'s result on reader `job` into the caller's slot `slot`
+// (slot < inOrderSlots(jobs)); `take` hands slot `slot`, holding block
+// `block`, on the calling thread in block order, and stops the run when it
+// returns false. With one job both run on the calling thread, slot 0.
+struct InOrderWork {
+    std::size_t blocks = 0;
+    unsigned jobs = 1;
+    std::function<void(unsigned job, std::size_t block, std::size_t slot)> work;
+    std::function<bool(std::size_t block, std::size_t slot)> take;
+};
+
+// The slots a run of `jobs` needs: four blocks per job wait to be handed on at most.
+std::size_t inOrderSlots(unsigned jobs);
+
+bool runInOrder(const InOrderWork& run);
+
+// The files of a folder from `first` on, in blocks of kReadBlock (the last shorter).
+inline constexpr std::size_t kReadBlock = 64;
+
 // Reads the code block of each of `folder`'s files (open for reading or not)
 // and hands it to `each` on the calling thread, in the order of names(), as
 // soon as it and every file before it are read. At most four blocks per job

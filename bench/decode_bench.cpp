@@ -96,17 +96,25 @@ Sample readBatchBlocks(const std::vector<std::string>& paths)
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0};
 }
 
-// 200,000 empty ".rp3" files: what a folder costs to list and print, whatever the files hold.
+// 200,000 ".rp3" files that hold `game`'s code block at its place and
+// nothing else (the rest a hole): what a folder costs to list, read and print.
 struct HugeFolder {
     static constexpr int kFiles = 200000;
     testing::TempDir root;
-    HugeFolder()
+    explicit HugeFolder(const fs::path& game)
     {
+        std::array<std::uint8_t, kCodeBlockSize> block{};
+        if (const int fd = ::open(game.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            benchmark::DoNotOptimize(::pread(fd, block.data(), block.size(), kCodeBlockOffset));
+            ::close(fd);
+        }
         for (int i = 0; i < kFiles; ++i) {
             const std::string path = (root / ("lap " + std::to_string(i) + ".rp3")).string();
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            if (fd >= 0)
+            if (fd >= 0) {
+                benchmark::DoNotOptimize(::pwrite(fd, block.data(), block.size(), kCodeBlockOffset));
                 ::close(fd);
+            }
         }
         ::sync();  // no writeback of the new entries during the measurements
     }
@@ -143,11 +151,22 @@ int main(int argc, char** argv)
         {"decode of 200,000 files", "decode of 1 file",
          [&] {
              if (!huge)
-                 huge = std::make_unique<HugeFolder>();
+                 huge = std::make_unique<HugeFolder>(f.game);
              return decode(most, huge->root.path(), true)();
          },
          decode(most, one.path(), true), 5},
     };
+    // Readers that scale: the same warm folder with more readers against one.
+    const auto hugeDecode = [&](const std::string& jobs) {
+        return [&, jobs] {
+            if (!huge)
+                huge = std::make_unique<HugeFolder>(f.game);
+            return zelvaro::bench::spawn({ZELVARO_CLI_PATH, "decode", "--format", "csv", "--jobs", jobs, "--tables",
+                                          f.tables.string(), huge->root.path().string()});
+        };
+    };
+    pairs.push_back({"decode --jobs 4 of 200,000 files", "--jobs 1", hugeDecode("4"), hugeDecode("1"), 5});
+    pairs.push_back({"decode --jobs 8 of 200,000 files", "--jobs 1", hugeDecode("8"), hugeDecode("1"), 5});
     // build-table over an old table of 1 GB (sparse but for its last bytes) against one of 404 bytes:
     // the tail is kept in bounded blocks, never read whole.
     const zelvaro::testing::TempDir samples;
@@ -166,6 +185,7 @@ int main(int argc, char** argv)
         };
     };
     pairs.push_back({"build-table over a 1 GB old table", "over a 404-byte one", build(1ull << 30), build(404), 5});
+    const std::size_t buildPair = pairs.size() - 1, hugePairs = buildPair - 2;
     std::vector<PairedFigure> figures{
         {"batch decode --jobs 1, share of one reader's speed", 0, false, true, ">= 0.75"},
         {"batch decode --jobs 2, share of one reader's speed", 1, false, true, ">= 1.0"},
@@ -173,8 +193,12 @@ int main(int argc, char** argv)
     if (std::thread::hardware_concurrency() >= 4)
         figures.push_back({"batch decode --jobs 4, share of one reader's speed", 2, false, true, ">= 1.4"});
     figures.push_back({"decode of 200,000 files, peak memory / of 1 file", 3, true, false, "<= 33.5 MB"});
+    if (std::thread::hardware_concurrency() >= 4)
+        figures.push_back({"decode of 200,000 files, --jobs 4 / --jobs 1 speed", hugePairs, false, true, ">= 3.0"});
+    if (std::thread::hardware_concurrency() >= 8)
+        figures.push_back({"decode of 200,000 files, --jobs 8 / --jobs 1 speed", hugePairs + 1, false, true, ">= 4.0"});
     figures.push_back(
-        {"build-table over a 1 GB old table, peak memory / over a 404-byte one", 4, true, false, "<= 16 MB"});
+        {"build-table over a 1 GB old table, peak memory / over a 404-byte one", buildPair, true, false, "<= 16 MB"});
     return zelvaro::bench::runWithFigures(
         argc, argv,
         {

@@ -5,8 +5,10 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "batch/parallel_reader.h"
 #include "batch/printers.h"
@@ -30,6 +32,7 @@ struct Source {
 // What every file of one run reports to: the tables, the printer, the streams and the outcome.
 struct DecodeRun {
     const std::array<TableLoad, kParameterCount>& tables;
+    batch::OutputFormat format;
     Printer& printer;
     std::ostream& out;
     std::ostream& err;
@@ -37,41 +40,111 @@ struct DecodeRun {
     int status = 0;
 };
 
-// Prints one file's outcome and notes what makes the run fail.
-bool report(DecodeRun& s, std::string_view text, const CodeBlockRead& read)
+// What a file has to say on the error stream: why it could not be read, or
+// the tables too short to say one of its codes (their index and why).
+struct FileNotes {
+    std::string failure;
+    std::vector<std::pair<std::size_t, std::string>> shortTables;
+    bool empty() const { return failure.empty() && shortTables.empty(); }
+};
+
+// Prints one file's outcome to `out` with `printer`, and what it has to say
+// to `notes`; with a printer each, readers run it side by side.
+void printFile(const DecodeRun& s, Printer& printer, std::ostream& out, std::string_view text,
+               const CodeBlockRead& read, FileNotes& notes)
 {
     if (read.error) {
-        s.err << "zelvaro-cli: " << printable(read.error->message()) << '\n';
-        s.status = 1;
-        s.printer.fileFailed(s.out, text, *read.error);
-        return bool(s.out);
+        notes.failure = printable(read.error->message());
+        printer.fileFailed(out, text, *read.error);
+        return;
     }
     const TuningReading reading = decodeCodeBlock(read.block, s.tables);
-    for (const auto& fault : faultsOf(reading).tables) {
+    for (const auto& fault : faultsOf(reading).tables)
+        if (fault.status == SettingStatus::notInShortTable) {
+            const std::size_t i = fault.parameter->index();
+            notes.shortTables.emplace_back(i, reading.rows[i].tableError->what);
+        }
+    printer.fileRead(out, text, reading);
+}
+
+// Says a file's notes, in the files' order, and what makes the run fail.
+void tell(DecodeRun& s, const FileNotes& notes)
+{
+    if (!notes.failure.empty()) {
+        s.err << "zelvaro-cli: " << notes.failure << '\n';
+        s.status = 1;
+    }
+    for (const auto& [i, what] : notes.shortTables) {
         // A code a damaged table cannot say is worth a word, once a table;
         // a missing table was said before any file was read.
-        const std::size_t i = fault.parameter->index();
-        if (fault.status == SettingStatus::notInShortTable && !s.reportedShort[i]) {
+        if (!s.reportedShort[i]) {
             s.reportedShort[i] = true;
-            s.err << "zelvaro-cli: table " << printable(pathText(s.tables[i].path)) << " is damaged: it "
-                  << reading.rows[i].tableError->what << '\n';
+            s.err << "zelvaro-cli: table " << printable(pathText(s.tables[i].path)) << " is damaged: it " << what
+                  << '\n';
             s.status = 1;
         }
     }
-    s.printer.fileRead(s.out, text, reading);
+}
+
+// Prints one file's outcome and notes what makes the run fail.
+bool report(DecodeRun& s, std::string_view text, const CodeBlockRead& read)
+{
+    FileNotes notes;
+    printFile(s, s.printer, s.out, text, read, notes);
+    tell(s, notes);
     return bool(s.out);  // when false the caller says why; nothing more can be printed
 }
 
-// Reads a folder's files on `jobs` threads while this one prints them in name order.
+// Reads a folder's files on `jobs` threads, each of which also prints its
+// block into a buffer of its own; this thread writes the buffers in name order.
 bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
                   const std::function<void(unsigned, std::size_t)>& beforeBlock)
 {
-    std::string text;
-    return batch::readInOrder(folder, {.jobs = jobs, .beforeBlock = beforeBlock},
-                              [&](std::size_t i, const CodeBlockRead& read) {
-                                  folder.textOf(i, text);
-                                  return report(s, text, read);
-                              });
+    if (jobs <= 1) {
+        std::string text;
+        return batch::readInOrder(folder, {.jobs = 1, .first = 0, .beforeBlock = beforeBlock},
+                                  [&](std::size_t i, const CodeBlockRead& read) {
+                                      folder.textOf(i, text);
+                                      return report(s, text, read);
+                                  });
+    }
+    struct Printed {
+        std::string out;
+        std::vector<FileNotes> notes;  // of the block's files that have any
+    };
+    std::vector<Printed> slots(batch::inOrderSlots(jobs));
+    std::vector<std::unique_ptr<Printer>> printers;  // one a reader: a printer keeps its line
+    for (unsigned j = 0; j < jobs; ++j)
+        printers.push_back(makePrinter(s.format));
+    const std::size_t count = folder.names().size();
+    return batch::runInOrder({.blocks = (count + batch::kReadBlock - 1) / batch::kReadBlock,
+                              .jobs = jobs,
+                              .work =
+                                  [&](unsigned job, std::size_t b, std::size_t slot) {
+                                      if (beforeBlock)
+                                          beforeBlock(job, b);
+                                      std::ostringstream out;
+                                      std::string text;
+                                      Printed& printed = slots[slot];
+                                      printed.notes.clear();
+                                      FileNotes notes;
+                                      for (std::size_t i = b * batch::kReadBlock;
+                                           i < std::min(count, (b + 1) * batch::kReadBlock); ++i) {
+                                          folder.textOf(i, text);
+                                          printFile(s, *printers[job], out, text, folder.readListed(i), notes);
+                                          if (!notes.empty())
+                                              printed.notes.push_back(std::exchange(notes, {}));
+                                      }
+                                      printed.out = std::move(out).str();
+                                  },
+                              .take =
+                                  [&](std::size_t, std::size_t slot) {
+                                      const Printed& printed = slots[slot];
+                                      for (const auto& notes : printed.notes)
+                                          tell(s, notes);
+                                      s.out.write(printed.out.data(), static_cast<std::streamsize>(printed.out.size()));
+                                      return bool(s.out);
+                                  }});
 }
 
 }  // namespace
@@ -120,7 +193,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
 
     const auto printer = makePrinter(options.format);
     printer->header(out);
-    DecodeRun run{tables, *printer, out, err};
+    DecodeRun run{tables, options.format, *printer, out, err};
     run.status = tableStatus;
     const unsigned jobs = options.jobs == 0 ? defaultJobs() : std::min(options.jobs, kMaxJobs);
     for (const auto& source : sources) {
