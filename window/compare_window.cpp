@@ -260,7 +260,9 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        // The tooltip holds a caption its narrowed column elides.
+        if (orientation != Qt::Horizontal ||
+            (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
             return QAbstractTableModel::headerData(section, orientation, role);
         return section == 0 ? QObject::tr("File") : caption(kTuningParameters[static_cast<std::size_t>(section - 1)]);
     }
@@ -468,6 +470,8 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     // (fitColumns()); the settings share the rest.
     for (const auto& p : kTuningParameters)
         table_->horizontalHeader()->setSectionResizeMode(static_cast<int>(p.order), QHeaderView::Stretch);
+    // A caption cut by a narrowed column keeps its start.
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_->horizontalHeader()->setMinimumSectionSize(
         table_->fontMetrics().horizontalAdvance(QStringLiteral("-100 %")) + 12);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
