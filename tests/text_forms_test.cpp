@@ -1,4 +1,5 @@
-// Text as the batch printers hand it on: what counts as UTF-8, and what a spreadsheet is kept from taking for a formula.
+// Text as the batch printers hand it on: what counts as UTF-8, and what a spreadsheet is kept from taking for a
+// formula.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,9 +46,16 @@ TEST(TextFormsTest, ACellThatWouldBeAFormulaIsText)
         std::string_view cell;
     };
     const Case cases[] = {
-        {"=SUM(A1)", "'=SUM(A1)"}, {"+1", "'+1"},      {"-38", "'-38"},         {"@cmd", "'@cmd"},
-        {"\tx", "'\tx"},           {"\rx", "'\rx"},    {"Monza", "Monza"},      {"a=b", "a=b"},
-        {"", ""},                  {"caf\xE9", "caf\xEF\xBF\xBD"},
+        {"=SUM(A1)", "'=SUM(A1)"},
+        {"+1", "'+1"},
+        {"-38", "'-38"},
+        {"@cmd", "'@cmd"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"Monza", "Monza"},
+        {"a=b", "a=b"},
+        {"", ""},
+        {"caf\xE9", "caf\xEF\xBF\xBD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(spreadsheetText(c.raw), c.cell) << c.raw;

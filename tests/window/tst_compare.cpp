@@ -225,9 +225,10 @@ private slots:
         QVERIFY(named);
     }
 
-    // With a large font the names still show whole, up to a share of the
-    // width, beyond which the longest is elided; the settings share the
-    // rest, each at least as wide as its widest value.
+    // With a large font the names still show whole, up to what the settings
+    // leave at their narrowest (and at least half the width), beyond which
+    // the longest is elided; the settings share the rest, each at least as
+    // wide as its widest value.
     void theNameColumnFitsItsNames_data()
     {
         QTest::addColumn<int>("length");
@@ -254,8 +255,11 @@ private slots:
         const auto sizes = QString("name %1 of %2, wanted %3").arg(header->sectionSize(0)).arg(width).arg(wanted);
         if (wanted < width / 2)
             QVERIFY2(header->sectionSize(0) >= wanted, qPrintable(sizes));
-        else
-            QVERIFY2(header->sectionSize(0) >= width / 2 && header->sectionSize(0) <= width * 3 / 5, qPrintable(sizes));
+        else  // what the settings leave at their narrowest, and at least half
+            QVERIFY2(header->sectionSize(0) >= width / 2 &&
+                         header->sectionSize(0) <=
+                             std::max(width - (header->count() - 1) * header->minimumSectionSize(), width / 2) + 1,
+                     qPrintable(sizes));
         int all = 0;
         for (int c = 0; c < header->count(); ++c) {
             all += header->sectionSize(c);
