@@ -72,6 +72,7 @@ int run(int argc, char** argv)
         return 2;
     }
     qInstallMessageHandler(onQtMessage);
+    zelvaro::chooseTextEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelvaro");
     QApplication::setApplicationVersion(ZELVARO_VERSION);

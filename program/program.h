@@ -20,4 +20,10 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // end is added to or changed, so the output is byte for byte the Linux one.
 void useBinaryStandardStreams();
 
+// Before the window's application starts: on Windows, Qt draws text with
+// DirectWrite unless QT_QPA_PLATFORM already says how. Its default there,
+// GDI, cuts the marks above capitals where a font's ascent leaves them out,
+// as the fonts under wine do ("ŠKODA" drawn as "SKODA"). Nothing elsewhere.
+void chooseTextEngine();
+
 }  // namespace zelvaro

@@ -25,4 +25,9 @@ void useBinaryStandardStreams()
     // POSIX streams change no byte.
 }
 
+void chooseTextEngine()
+{
+    // Qt's engine here draws every mark.
+}
+
 }  // namespace zelvaro

@@ -76,4 +76,10 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void chooseTextEngine()
+{
+    if (_wgetenv(L"QT_QPA_PLATFORM") == nullptr)
+        _wputenv_s(L"QT_QPA_PLATFORM", L"windows:fontengine=directwrite");
+}
+
 }  // namespace zelvaro

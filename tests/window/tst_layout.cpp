@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -14,9 +15,12 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <map>
 
+#include "window/file_list.h"
 #include "window/form_layout.h"
 #include "window/message_sink.h"
+#include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"
 #include "zelvaro/about.h"
@@ -294,6 +298,51 @@ private slots:
         QVERIFY2(QApplication::clipboard()->text().contains("\n" + path + "\n"),
                  qPrintable(QApplication::clipboard()->text()));
 #endif
+    }
+
+    // The marks above capitals reach beyond the font's ascent, where a row
+    // sized by it, or a text engine that clips there (GDI under wine, see
+    // chooseTextEngine), cuts them off: "ŠKODA" drawn as "SKODA". Drawn in
+    // File1's rows, a name with the marks has more ink than one without.
+    void marksOnCapitalsAreDrawnInTheLists_data()
+    {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("bare");
+        QTest::newRow("caron") << QString::fromUtf8("ŠKODA Octavia.rp3") << QString("SKODA Octavia.rp3");
+        QTest::newRow("dot above") << QString::fromUtf8("Żółw.rp3") << QString::fromUtf8("Zółw.rp3");
+        QTest::newRow("acute") << QString::fromUtf8("Ćwiczenia.rp3") << QString("Cwiczenia.rp3");
+        QTest::newRow("ring") << QString::fromUtf8("Ålring.rp3") << QString("Alring.rp3");
+    }
+    void marksOnCapitalsAreDrawnInTheLists()
+    {
+        QFETCH(QString, marked);
+        QFETCH(QString, bare);
+        for (const QString& name : {marked, bare})
+            std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / toFsPath(name));
+        auto* files = f->find<FileList>("File1");
+        QTest::keyClick(files, Qt::Key_F5);
+        files->selectionModel()->clear();
+        f->find<QWidget>("Command3")->setFocus();  // no focus frame over the rows
+        // Pixels of the text's colour: neither the row's background nor a highlight.
+        const auto ink = [files](const QString& name) {
+            const int row = rowOf(files, name);
+            if (row < 0)
+                return -1;
+            files->scrollTo(files->model()->index(row, 0));
+            const QImage image = files->viewport()->grab(files->visualRect(files->model()->index(row, 0))).toImage();
+            std::map<int, int> grays;  // the commonest is the background
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ++grays[qGray(image.pixel(x, y))];
+            const int background =
+                std::max_element(grays.begin(), grays.end(), [](auto a, auto b) { return a.second < b.second; })->first;
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += std::abs(qGray(image.pixel(x, y)) - background) > 60;
+            return drawn;
+        };
+        QVERIFY2(ink(marked) > ink(bare), qPrintable(QString("%1 against %2").arg(ink(marked)).arg(ink(bare))));
     }
 
     void textsReadInFull()

@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "program/program.h"
 #include "support/environment.h"
 #include "support/run_program.h"
 #include "zelvaro/about.h"
@@ -50,6 +51,23 @@ private slots:
             for (const char* option : {"--help", "--version", "FOLDER"})
                 QVERIFY2(run.out.find(option) != std::string::npos, option);
     }
+
+#ifdef _WIN32
+    // The window's text is drawn by DirectWrite, whose glyphs keep the marks
+    // above capitals that GDI cuts under wine; a platform the user chose stays.
+    void theTextEngineKeepsTheMarksAboveCapitals()
+    {
+        {
+            const zelvaro::testing::ScopedEnvironment unset({{"QT_QPA_PLATFORM", std::nullopt}});
+            zelvaro::chooseTextEngine();
+            QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("windows:fontengine=directwrite"));
+        }
+        const zelvaro::testing::ScopedEnvironment chosen(
+            {{"QT_QPA_PLATFORM", std::string("windows:fontengine=freetype")}});
+        zelvaro::chooseTextEngine();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("windows:fontengine=freetype"));
+    }
+#endif
 
 #ifndef _WIN32
     // Help and version that cannot be written (a full disk) are a failure, as for zelvaro-cli.
