@@ -181,8 +181,13 @@ TEST_F(CliDecodeTest, WriteErrorsAreReported)
 {
     TempDir samples;
     demo::writeSamples(samples.path(), set, *findParameter("tires"));
+    // Enough files for several readers' blocks: a failed write stops them all, or the run never ends.
+    TempDir many;
+    for (int i = 0; i < 3000; ++i)
+        std::filesystem::copy_file(games / "Monza qualifying.rp3", many / ("lap " + std::to_string(i) + ".rp3"));
     const std::vector<std::string> commands[] = {
         {"decode", "--tables", tables.path().string(), games.path().string()},
+        {"decode", "--jobs", "2", "--tables", tables.path().string(), many.path().string()},
         {"decode", "--json", "--tables", tables.path().string(), games.path().string()},
         {"dump-table", "aero", (tables / "aero.sig").string()},
         {"build-table", "tires", samples.path().string()},

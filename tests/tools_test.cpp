@@ -250,6 +250,14 @@ TEST(CliTableTest, BuildThenDumpAnyParameter)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find((d / "tires.sig").string()), std::string::npos) << run.out;
     EXPECT_EQ(readBytes(d / "tires.sig"), set.of(tires));
+    // Built again over a longer table, it says what it kept of the old one.
+    Bytes longer = set.of(tires);
+    longer.resize(longer.size() + 96, 0x5A);
+    demo::writeFile(d / "tires.sig", longer);
+    run = testing::runProgram(testing::cliProgram(), {"build-table", "tires", d.path().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(", and kept the 96 bytes beyond them\n"), std::string::npos) << run.out;
+    EXPECT_EQ(readBytes(d / "tires.sig"), longer);
 
     run = testing::runProgram(testing::cliProgram(), {"dump-table", "tires", (d / "tires.sig").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
