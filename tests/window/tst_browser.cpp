@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 
@@ -400,8 +401,13 @@ private slots:
             }
             if (folder.filename() == "slow" || folder.filename() == "doomed")
                 gate.pass();
-            if (folder.filename() == "doomed")
-                std::filesystem::remove_all(folder);  // it answers, and is gone
+            if (folder.filename() == "doomed") {
+                // It answers, and is gone. Windows refuses to remove a folder
+                // that the other listing of it holds open for a moment: again.
+                std::error_code error;
+                for (int tries = 0; tries < 200 && (std::filesystem::remove_all(folder, error), error); ++tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         };
         const auto wait = off_thread::wait();
         off_thread::setWait(std::chrono::milliseconds(0));
