@@ -90,12 +90,20 @@ int run(int argc, char** argv, std::ostream& stdOut)
     decodeCommand->add_option("--tables", tables,
                               "Folder of the .sig tables (default: the player's table folder, then the program's "
                               "folder, then the system's; see the tables command)");
+    // The help names the formats from their list, so a new one shows in it: "text (default), json or csv".
     std::vector<std::string> formatNames;
-    for (const auto& [name, format] : zelvaro::batch::kOutputFormats)
+    std::string formatHelp = "Output:";
+    for (const auto& [name, format] : zelvaro::batch::kOutputFormats) {
+        const std::size_t n = formatNames.size(), count = std::size(zelvaro::batch::kOutputFormats);
+        formatHelp += n == 0 ? " " : n + 1 == count ? " or " : ", ";
+        formatHelp += name;
+        if (n == 0)
+            formatHelp += " (default)";
         formatNames.emplace_back(name);
-    std::string formatName = "text";
-    auto* formatOption = decodeCommand->add_option("--format", formatName, "Output: text (default), json or csv")
-                             ->check(CLI::IsMember(formatNames));
+    }
+    std::string formatName = formatNames.front();
+    auto* formatOption =
+        decodeCommand->add_option("--format", formatName, formatHelp)->check(CLI::IsMember(formatNames));
     bool json = false;
     decodeCommand->add_flag("--json", json, "Same as --format json: one JSON object per file and line")
         ->excludes(formatOption);

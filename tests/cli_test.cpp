@@ -622,6 +622,7 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"frobnicate-everything"}, 2, "unknown command 'frobnicate-everything'\n"},
         {{"--help"}, 0, "decode"},
         {{"decode", "--help"}, 0, "--tables"},
+        {{"decode", "--help"}, 0, "Output: text (default), json or csv"},
         {{"build-tables", "--help"}, 0, "SAMPLE_FOLDER"},
         {{"build-table", "--help"}, 0, "SAMPLE_DIR"},
         {{"--version"}, 0, "zelvaro-cli " ZELVARO_VERSION},

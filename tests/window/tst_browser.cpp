@@ -10,9 +10,9 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <thread>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "support/gate.h"
 #include "window/drive_list.h"

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
@@ -343,6 +344,39 @@ private slots:
             return drawn;
         };
         QVERIFY2(ink(marked) > ink(bare), qPrintable(QString("%1 against %2").arg(ink(marked)).arg(ink(bare))));
+    }
+
+    // No two controls placed on the window cover each other (an eighth row
+    // added to the parameter table must find room, not land on a label); a
+    // label counts by its text, where the places leave its box a pixel wider.
+    void noTwoControlsOverlap()
+    {
+        QList<std::pair<QString, QRect>> placed;
+        for (auto* w : f->form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            QRect r = w->geometry();
+            if (const auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                const QSize text(label->fontMetrics().horizontalAdvance(label->text()), r.height());
+                r = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text.boundedTo(r.size()), r);
+            }
+            placed.push_back({w->objectName(), r});
+        }
+        QVERIFY(placed.size() > 20);
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                QVERIFY2(!placed[i].second.intersects(placed[j].second),
+                         qPrintable(QString("%1 (%2,%3 %4x%5) and %6 (%7,%8 %9x%10)")
+                                        .arg(placed[i].first)
+                                        .arg(placed[i].second.x())
+                                        .arg(placed[i].second.y())
+                                        .arg(placed[i].second.width())
+                                        .arg(placed[i].second.height())
+                                        .arg(placed[j].first)
+                                        .arg(placed[j].second.x())
+                                        .arg(placed[j].second.y())
+                                        .arg(placed[j].second.width())
+                                        .arg(placed[j].second.height())));
     }
 
     void textsReadInFull()
