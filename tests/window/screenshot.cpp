@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "program/program.h"
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/compare_window.h"
@@ -41,6 +42,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    zelvaro::chooseTextEngine();  // as the program draws its text
     QApplication app(argc, argv);
     const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
     if ((argc != 5 && argc != 6) ||
