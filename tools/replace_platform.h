@@ -1,6 +1,6 @@
 #pragma once
 
-// What a replacement asks of its platform (replace_platform_posix.cpp or
+// What a replacement asks of its platform (replace_platform_linux.cpp or
 // replace_platform_windows.cpp, which CMake picks). replace_file.cpp builds
 // the whole-or-nothing steps from these; each returns what failed.
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "window/list_look.h"
+#include "window/browser_list.h"
 #include "window/off_thread.h"
 #include "window/paths.h"
 

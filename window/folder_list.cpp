@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "decoder/game_folder.h"
+#include "window/browser_list.h"
 #include "window/folder_icons.h"
-#include "window/list_look.h"
 #include "window/paths.h"
 
 namespace {

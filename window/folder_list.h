@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "decoder/game_folder.h"
-#include "window/list_look.h"
+#include "window/browser_list.h"
 #include "window/off_thread.h"
 
 class FolderModel;

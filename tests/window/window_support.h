@@ -12,8 +12,8 @@
 #include "demo/demo_data.h"
 #include "support/demo_folders.h"
 #include "support/temp_dir.h"
+#include "window/browser_list.h"
 #include "window/form1.h"
-#include "window/list_look.h"
 #include "window/message_sink.h"
 
 class RecordingSink final : public MessageSink {

@@ -1,4 +1,4 @@
-#include "window/list_look.h"
+#include "window/browser_list.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>
