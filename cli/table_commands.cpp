@@ -61,7 +61,7 @@ int runDumpTable(const TuningParameter& parameter, const std::filesystem::path& 
         warn(stdErr, outcome);
         return outcome.error ? fail(stdErr, *outcome.error) : 0;
     }
-    const TableBytes bytes = readFullTable(parameter, table);
+    const TableRead bytes = readFullTable(parameter, table);
     if (bytes.error)
         return fail(stdErr, *bytes.error);
     stdOut << *formatTableDump(parameter, bytes.bytes);

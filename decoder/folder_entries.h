@@ -67,12 +67,12 @@ private:
 
 // A folder held open while many of its files are read, so that no path is
 // resolved again for each (POSIX); on Windows each read opens its path.
-class OpenFolder {
+class FolderReader {
 public:
-    OpenFolder() = default;
-    ~OpenFolder() { close(); }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
+    FolderReader() = default;
+    ~FolderReader() { close(); }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
 
     // Fails with FileErrc::folder_replaced when `listed` is known and another folder stands at the name now.
     std::error_code open(const std::filesystem::path& folder, const FolderIdentity& listed = {});

@@ -97,7 +97,7 @@ FolderIdentity FolderEntries::identity() const
             .known = true};
 }
 
-std::error_code OpenFolder::open(const std::filesystem::path& folder, const FolderIdentity& listed)
+std::error_code FolderReader::open(const std::filesystem::path& folder, const FolderIdentity& listed)
 {
     close();
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -115,7 +115,7 @@ std::error_code OpenFolder::open(const std::filesystem::path& folder, const Fold
     return {};
 }
 
-void OpenFolder::close()
+void FolderReader::close()
 {
     if (fd_ >= 0)
         ::close(fd_);
@@ -123,8 +123,8 @@ void OpenFolder::close()
     open_ = false;
 }
 
-ReadResult OpenFolder::readAt(NameView name, std::uint64_t offset, std::span<std::uint8_t> buffer,
-                              bool listedRegular) const
+ReadResult FolderReader::readAt(NameView name, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                bool listedRegular) const
 {
     const std::string terminated(name);
     return readAtIn(fd_, terminated.c_str(), offset, buffer, listedRegular);

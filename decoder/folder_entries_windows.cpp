@@ -82,7 +82,7 @@ FolderIdentity FolderEntries::identity() const
     return {};
 }
 
-std::error_code OpenFolder::open(const std::filesystem::path& folder, const FolderIdentity&)
+std::error_code FolderReader::open(const std::filesystem::path& folder, const FolderIdentity&)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
@@ -92,12 +92,12 @@ std::error_code OpenFolder::open(const std::filesystem::path& folder, const Fold
     return {};
 }
 
-void OpenFolder::close()
+void FolderReader::close()
 {
     open_ = false;
 }
 
-ReadResult OpenFolder::readAt(NameView name, std::uint64_t offset, std::span<std::uint8_t> buffer, bool) const
+ReadResult FolderReader::readAt(NameView name, std::uint64_t offset, std::span<std::uint8_t> buffer, bool) const
 {
     return zelvaro::readAt(joinInFolder(folder_, std::filesystem::path(name)), offset, buffer);
 }

@@ -40,13 +40,13 @@ TuningReading decodeCodeBlock(const CodeBlock& block, const std::array<TableLoad
 bool isGameFileName(const std::filesystem::path& path)
 {
     // On the native string: building path components for each of many entries is costly.
-    return isGameName(path.native());
+    return isGameFileName(NameView(path.native()));
 }
 
 bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    return gameNameLess(std::basic_string_view<std::filesystem::path::value_type>(a.native()),
-                        std::basic_string_view<std::filesystem::path::value_type>(b.native()));
+    return gameFileNameLess(std::basic_string_view<std::filesystem::path::value_type>(a.native()),
+                            std::basic_string_view<std::filesystem::path::value_type>(b.native()));
 }
 
 ReadingFaults faultsOf(const TuningReading& reading)

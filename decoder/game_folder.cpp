@@ -21,14 +21,14 @@ using Unit = std::make_unsigned_t<Char>;
 
 }  // namespace
 
-bool isGameName(NameView name)
+bool isGameFileName(NameView name)
 {
     if (name.size() < 4 || name[name.size() - 4] != '.')
         return false;
     return foldedUnit(name[name.size() - 3]) == 'r' && foldedUnit(name[name.size() - 2]) == 'p' && name.back() == '3';
 }
 
-bool gameNameLess(NameView x, NameView y)
+bool gameFileNameLess(NameView x, NameView y)
 {
     // Names of one folder tend to share long prefixes: pass over equal units
     // before folding the first that differ.
@@ -51,7 +51,7 @@ int findName(const NameList& names, NameView name, std::size_t count)
     std::size_t high = std::min(count, names.size());
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (gameNameLess(names[middle], name))
+        if (gameFileNameLess(names[middle], name))
             low = middle + 1;
         else
             high = middle;
@@ -70,7 +70,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
     NameView name;
     EntryType type;
     while (entries.next(name, type)) {
-        if (!isGameName(name))
+        if (!isGameFileName(name))
             continue;
         const bool listedRegular = type == EntryType::regular;
         if (type == EntryType::unresolved)
@@ -94,7 +94,8 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
     listedRegular_.reserve(order.size());
     for (const std::uint32_t i : order)
         listedRegular_.push_back(regular[i]);
-    std::sort(passedOver_.begin(), passedOver_.end(), [](const Name& a, const Name& b) { return gameNameLess(a, b); });
+    std::sort(passedOver_.begin(), passedOver_.end(),
+              [](const Name& a, const Name& b) { return gameFileNameLess(NameView(a), NameView(b)); });
 }
 
 GameFolder::~GameFolder()

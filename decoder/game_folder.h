@@ -60,7 +60,7 @@ private:
     NameList names_;
     std::vector<Name> passedOver_;
     std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
-    OpenFolder open_;                  // the folder while it is read
+    FolderReader open_;                // the folder while it is read
     FolderIdentity identity_;          // the folder listed
 };
 
@@ -76,7 +76,7 @@ struct GameFolderListing {
 // entries whose name matches and whose type the listing does not give.
 GameFolderListing listGameFolder(const std::filesystem::path& folder);
 
-// The subfolders of `folder` (links to folders included) in gameNameLess
+// The subfolders of `folder` (links to folders included) in gameFileNameLess
 // order, hidden ones (".name") only with `withHidden`; the type of an entry
 // is asked only where the listing does not give it.
 struct SubfolderListing {
@@ -85,14 +85,15 @@ struct SubfolderListing {
 };
 SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHidden);
 
-// Whether a bare file name matches "*.rp3", without regard to case.
-bool isGameName(NameView name);
+// Whether a bare file name matches "*.rp3", without regard to case (as
+// isGameFileName of a path, on a listing's name).
+bool isGameFileName(NameView name);
 
-// The order of listGameFolder() on bare names.
-bool gameNameLess(NameView a, NameView b);
+// The order of listGameFolder() on bare names (as gameFileNameLess of paths).
+bool gameFileNameLess(NameView a, NameView b);
 
 // The index of `name` among the first `count` of `names` (a listing, in
-// gameNameLess order), or -1.
+// gameFileNameLess order), or -1.
 int findName(const NameList& names, NameView name, std::size_t count);
 
 }  // namespace zelvaro

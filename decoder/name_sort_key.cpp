@@ -14,7 +14,7 @@ using Char = std::filesystem::path::value_type;
 
 // The first folded units of a name packed high to low, zero-padded: of two
 // names whose leads differ, the one with the lesser lead comes first in
-// gameNameLess order (units are never zero). So it is too of two names'
+// gameFileNameLess order (units are never zero). So it is too of two names'
 // leads taken after a folded start that both share.
 std::uint64_t sortKeyOf(NameView name)
 {
@@ -48,7 +48,7 @@ std::vector<std::uint32_t> sortedByName(const NameList& names)
     for (std::size_t i = 0; i < names.size(); ++i)
         leads[i] = sortKeyOf(names[i].substr(shared));
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return leads[a] != leads[b] ? leads[a] < leads[b] : gameNameLess(names[a], names[b]);
+        return leads[a] != leads[b] ? leads[a] < leads[b] : gameFileNameLess(names[a], names[b]);
     });
     return order;
 }

@@ -1,5 +1,5 @@
 // Listing a folder of names of every byte: each name the folder holds that
-// ends in ".rp3" (in any case) is listed once, in gameNameLess order; nothing
+// ends in ".rp3" (in any case) is listed once, in gameFileNameLess order; nothing
 // else is listed and nothing is lost.
 #include <algorithm>
 #include <cstdlib>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     std::set<std::string> expected;
     for (const auto& n : made)
-        if (isGameName(n))
+        if (isGameFileName(NameView(n)))
             expected.insert(n);
     const auto& names = listed.names();
     std::set<std::string> listedNames;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (listedNames != expected || names.size() != expected.size())
         std::abort();
     for (std::size_t i = 1; i < names.size(); ++i)
-        if (!gameNameLess(names[i - 1], names[i]) || gameNameLess(names[i], names[i - 1]))
+        if (!gameFileNameLess(names[i - 1], names[i]) || gameFileNameLess(names[i], names[i - 1]))
             std::abort();  // a strict order: no two names equal, none out of place
     return 0;
 }

@@ -240,11 +240,14 @@ TEST(GameFileNameOrderTest, CaseAsideThenBytes)
                            "\xc3\x96lring.rp3",
                            "\xff"
                            "bad.rp3"};
+    const auto less = [](const char* a, const char* b) {
+        return gameFileNameLess(std::filesystem::path(a), std::filesystem::path(b));
+    };
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        EXPECT_TRUE(gameFileNameLess(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
-        EXPECT_FALSE(gameFileNameLess(order[i + 1], order[i])) << order[i + 1] << " < " << order[i];
+        EXPECT_TRUE(less(order[i], order[i + 1])) << order[i] << " < " << order[i + 1];
+        EXPECT_FALSE(less(order[i + 1], order[i])) << order[i + 1] << " < " << order[i];
     }
-    EXPECT_FALSE(gameFileNameLess("a.rp3", "a.rp3"));
+    EXPECT_FALSE(less("a.rp3", "a.rp3"));
 }
 
 // Every ASCII letter folds (a late capital as much as an early one), and a

@@ -105,9 +105,9 @@ std::optional<std::string> formatTableDump(const TuningParameter& parameter, std
     return text;
 }
 
-TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile)
+TableRead readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile)
 {
-    TableBytes result;
+    TableRead result;
     result.bytes.resize(parameter.tableBytes());
     const ReadResult read = readAt(tableFile, 0, result.bytes);
     if (read.error) {
@@ -125,16 +125,16 @@ TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem
 ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::path& tableFile,
                       const std::filesystem::path& textFile)
 {
-    const TableBytes table = readFullTable(parameter, tableFile);
+    const TableRead table = readFullTable(parameter, tableFile);
     if (table.error)
         return {.error = table.error};
     const std::string text = *formatTableDump(parameter, table.bytes);
     return writeWhole(textFile, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-TableBytes readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file)
+TableRead readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file)
 {
-    TableBytes result;
+    TableRead result;
     // One byte beyond the bound tells a file too large without reading it.
     result.bytes.resize(kMaxTableFileBytes + 1);
     const ReadResult read = readAt(file, 0, result.bytes);

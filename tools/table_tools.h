@@ -52,11 +52,11 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
 
 // The parameter's table `tableFile` read whole: its first tableBytes() bytes,
 // or an error (missing, unreadable, or shorter than full, saying how many entries it holds).
-struct TableBytes {
+struct TableRead {
     std::optional<FileError> error;
     std::vector<std::uint8_t> bytes;
 };
-TableBytes readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
+TableRead readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
 
 // A table from elsewhere (one a player was given, dropped on the window) is
 // at most this: a full table and room for what a sane one adds. A larger file
@@ -66,7 +66,7 @@ inline constexpr std::uint64_t kMaxTableFileBytes = 64 * 1024;
 // `file` read as the parameter's table to install: a regular file of at most
 // kMaxTableFileBytes (else an error naming its size) holding a full table
 // (else readFullTable()'s error); its bytes, all of them.
-TableBytes readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file);
+TableRead readTableToInstall(const TuningParameter& parameter, const std::filesystem::path& file);
 
 // `table` (read by readTableToInstall()) written whole as the parameter's
 // table in `folder`, made if missing; a file there whose name differs only in

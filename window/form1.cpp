@@ -421,7 +421,7 @@ void Form1::takeTables(const std::vector<std::filesystem::path>& files)
             refused << tr("%1: not one of the seven tables (%2)").arg(shown, names.join(", "));
             continue;
         }
-        const zelvaro::TableBytes read = zelvaro::readTableToInstall(*parameter, file);
+        const zelvaro::TableRead read = zelvaro::readTableToInstall(*parameter, file);
         if (read.error) {
             refused << tr("%1: %2").arg(shown, QString::fromStdString(read.error->reason()));
             continue;
