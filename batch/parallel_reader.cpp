@@ -12,7 +12,7 @@ namespace zelvaro::batch {
 
 unsigned defaultReaders()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReaders);
 }
 
 std::size_t inOrderSlots(unsigned jobs)

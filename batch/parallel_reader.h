@@ -12,8 +12,11 @@
 
 namespace zelvaro::batch {
 
-// Readers for a batch where none are asked for: one per core, at most 8
-// (beyond, the one who takes the reads in order is the limit).
+// Readers worth having: beyond about this many, the kernel's descriptor
+// table (each file an open and a close) is the limit, not the readers.
+inline constexpr unsigned kMaxReaders = 8;
+
+// Readers for a batch where none are asked for: one per core, at most kMaxReaders.
 unsigned defaultReaders();
 
 struct ParallelReadOptions {

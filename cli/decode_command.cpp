@@ -149,11 +149,6 @@ bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
 
 }  // namespace
 
-unsigned defaultJobs()
-{
-    return std::min(batch::defaultReaders(), kMaxJobs);
-}
-
 int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err)
 {
     // Each table is read once per run; the first-match rule is the decoder's own.
@@ -195,7 +190,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     printer->header(out);
     DecodeRun run{tables, options.format, *printer, out, err};
     run.status = tableStatus;
-    const unsigned jobs = options.jobs == 0 ? defaultJobs() : std::min(options.jobs, kMaxJobs);
+    const unsigned jobs = options.jobs == 0 ? batch::defaultReaders() : std::min(options.jobs, batch::kMaxReaders);
     for (const auto& source : sources) {
         bool ok = true;
         if (!source.folder) {

@@ -12,17 +12,11 @@ namespace zelvaro::cli {
 
 using batch::OutputFormat;
 
-// Reader threads are worth it up to about this many; beyond, the printer is the limit.
-inline constexpr unsigned kMaxJobs = 8;
-
-// The number of cores, at most kMaxJobs.
-unsigned defaultJobs();
-
 struct DecodeOptions {
     TableFolders tables;
     OutputFormat format = OutputFormat::text;
     std::vector<std::filesystem::path> paths;  // files, or folders standing for their .rp3 files
-    unsigned jobs = 0;                         // reader threads for a folder's files; 0: defaultJobs()
+    unsigned jobs = 0;  // reader threads for a folder's files, at most batch::kMaxReaders; 0: batch::defaultReaders()
     // Tests: told by reader thread `reader` (0, 1, ...) before it reads block `block`; one may be held back there.
     std::function<void(unsigned reader, std::size_t block)> beforeBlock{};
 };

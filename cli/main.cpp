@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "batch/parallel_reader.h"
 #include "cli/decode_command.h"
 #include "cli/standard_output.h"
 #include "cli/table_commands.h"
@@ -109,8 +110,9 @@ int run(int argc, char** argv, std::ostream& stdOut)
         ->excludes(formatOption);
     decodeCommand
         ->add_option("--jobs", decode.jobs,
-                     "Threads that read a folder's files (default: one per core; at most 8 are used). "
-                     "The output is the same for any number")
+                     "Threads that read a folder's files (default: one per core; at most " +
+                         std::to_string(zelvaro::batch::kMaxReaders) +
+                         " are used). The output is the same for any number")
         ->check(CLI::Validator(
             [](std::string& value) {
                 // One spelling: decimal digits, not all zeros (no sign, space or 0x).

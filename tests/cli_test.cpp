@@ -565,7 +565,8 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2000);
     // The default, which the compare window takes too, is capped as --jobs is.
     EXPECT_GE(batch::defaultReaders(), 1u);
-    EXPECT_LE(batch::defaultReaders(), 8u);
+    EXPECT_LE(batch::defaultReaders(), batch::kMaxReaders);
+    EXPECT_EQ(batch::kMaxReaders, 8u);  // the help says so
 
     options.jobs = 2;
     options.beforeBlock = [](unsigned reader, std::size_t block) {
@@ -582,8 +583,8 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
         readers.insert(reader);
     };
     EXPECT_TRUE(run(options) == one);
-    EXPECT_LE(readers.size(), cli::kMaxJobs);
-    EXPECT_LT(*readers.rbegin(), cli::kMaxJobs);
+    EXPECT_LE(readers.size(), batch::kMaxReaders);
+    EXPECT_LT(*readers.rbegin(), batch::kMaxReaders);
 }
 
 #ifdef _WIN32
