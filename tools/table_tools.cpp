@@ -39,11 +39,8 @@ ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::u
                        ReplaceOptions options = {})
 {
     ReplaceOutcome replaced = replaceFile(file, bytes, systemReplaceCalls(), options);
-    return {.error = std::move(replaced.error),
-            .written = file,
-            .bytes = bytes.size() + replaced.keptBytes,
-            .keptBytes = replaced.keptBytes,
-            .warnings = std::move(replaced.warnings)};
+    const std::size_t size = bytes.size() + replaced.keptBytes;
+    return {std::move(replaced), file, size};
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::
 {
     std::vector<std::uint8_t> table;
     if (auto error = readSamples(parameter, sampleFolder, table))
-        return {.error = std::move(error)};
+        return ToolOutcome::failed(std::move(*error));
 
     // An older, longer table's bytes beyond the entries stay, copied in bounded blocks.
     return writeWhole(tableFile, table, {.keepTail = true});
@@ -127,7 +124,7 @@ ToolOutcome dumpTable(const TuningParameter& parameter, const std::filesystem::p
 {
     const TableRead table = readFullTable(parameter, tableFile);
     if (table.error)
-        return {.error = table.error};
+        return ToolOutcome::failed(*table.error);
     const std::string text = *formatTableDump(parameter, table.bytes);
     return writeWhole(textFile, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -164,7 +161,7 @@ ToolOutcome installTable(const TuningParameter& parameter, std::span<const std::
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        return {.error = FileError{.path = folder, .code = error}};
+        return ToolOutcome::failed({.path = folder, .code = error});
     return writeWhole(findInFolder(folder, parameter.tableFile).path, table);
 }
 
@@ -185,7 +182,7 @@ ToolOutcome BuildAeroTable(const std::filesystem::path& toolFolder)
 ToolOutcome DumpAeroTable(const std::filesystem::path& toolFolder)
 {
     if (auto error = requireFolder(toolFolder))
-        return {.error = std::move(error)};
+        return ToolOutcome::failed(std::move(*error));
     return dumpTable(aero(), findInFolder(toolFolder, aero().tableFile).path,
                      findInFolder(toolFolder, std::string(aero().key) + ".txt").path);
 }

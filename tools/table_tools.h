@@ -18,15 +18,24 @@
 
 #include "decoder/file_io.h"
 #include "decoder/tuning_parameter.h"
+#include "tools/replace_file.h"
 
 namespace zelvaro {
 
-struct ToolOutcome {
-    std::optional<FileError> error{};     // nothing was written when set; names the file it failed on
-    std::filesystem::path written{};      // the file made or replaced
-    std::size_t bytes = 0;                // its size
-    std::uint64_t keptBytes = 0;          // bytes of an older, longer table kept beyond the entries
-    std::vector<std::string> warnings{};  // done, with something worth telling (see replaceFile)
+// What the replacement of the file said (an error, which may also be one
+// met before it, such as a sample that could not be read: then nothing was
+// written; warnings; the bytes of an older, longer table kept beyond the
+// entries), and what was written.
+struct ToolOutcome : ReplaceOutcome {
+    std::filesystem::path written{};  // the file made or replaced
+    std::size_t bytes = 0;            // its size
+
+    static ToolOutcome failed(FileError error)
+    {
+        ToolOutcome outcome;
+        outcome.error = std::move(error);
+        return outcome;
+    }
 };
 
 // The parameter's table made of the codes of the samples in `sampleFolder`
