@@ -39,7 +39,7 @@
 #include "window/on_screen.h"
 #include "window/palette_colours.h"
 #include "window/paths.h"
-#include "window/utf8_text.h"
+#include "window/reading_text.h"
 
 namespace {
 
@@ -50,14 +50,6 @@ using Tables = std::array<zelvaro::TableLoad, kParameterCount>;
 constexpr int kDiffersRole = Qt::UserRole;  // the cell differs from the reference row's
 constexpr std::int8_t kNoValue = INT8_MIN;  // settings run from -100 to +100
 constexpr int kPollMs = 50;                 // how often the window asks for rows
-
-QString caption(const zelvaro::TuningParameter& p)
-{
-    QString text = fromUtf8(p.caption);
-    if (text.endsWith(':'))
-        text.chop(1);
-    return text;
-}
 
 QString valueText(std::int8_t value)
 {
@@ -264,7 +256,8 @@ public:
         if (orientation != Qt::Horizontal ||
             (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
             return QAbstractTableModel::headerData(section, orientation, role);
-        return section == 0 ? QObject::tr("File") : caption(kTuningParameters[static_cast<std::size_t>(section - 1)]);
+        return section == 0 ? QObject::tr("File")
+                            : captionText(kTuningParameters[static_cast<std::size_t>(section - 1)]);
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -293,7 +286,7 @@ public:
         case Qt::DisplayRole:
             return valueText(value);
         case Qt::AccessibleTextRole:
-            return caption(p) + ": " + (value == kNoValue ? reasonOf(r, p) : valueText(value));
+            return captionText(p) + ": " + (value == kNoValue ? reasonOf(r, p) : valueText(value));
         case Qt::TextAlignmentRole:
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         case Qt::FontRole:
@@ -357,11 +350,7 @@ private:
     }
     QString reasonOf(int r, const zelvaro::TuningParameter& p) const
     {
-        const auto reading = zelvaro::decodeCodeBlock(blockOf(r), tables_);
-        QString reason = QString::fromStdString(zelvaro::describeMissing(p, reading.rows[p.index()]));
-        if (!reason.isEmpty())
-            reason[0] = reason[0].toUpper();
-        return reason;
+        return missingReason(p, zelvaro::decodeCodeBlock(blockOf(r), tables_).rows[p.index()]);
     }
 
     std::shared_ptr<const zelvaro::GameFolder> folder_;
@@ -763,7 +752,7 @@ QString CompareWindow::selectedRowsText() const
     };
     QStringList header{tr("File")};
     for (const auto& p : kTuningParameters)
-        header << cell(caption(p));
+        header << cell(captionText(p));
     QStringList lines{header.join('\t')};
     const QItemSelectionModel* selection = table_->selectionModel();
     for (int r = 0; r < proxy_->rowCount(); ++r) {

@@ -31,9 +31,9 @@
 #include "window/message_sink.h"
 #include "window/on_screen.h"
 #include "window/paths.h"
+#include "window/reading_text.h"
 #include "window/setting_row.h"
 #include "window/tables_from_saves.h"
-#include "window/utf8_text.h"
 #include "zelvaro/about.h"
 
 namespace {
@@ -65,14 +65,6 @@ std::vector<form_layout::FittedText> fixedTexts(double scale)
         texts.push_back({QStringLiteral("-100 % "), width(form_layout::valueLabelName(p.order))});
     }
     return texts;
-}
-
-QString sentence(const std::string& text)
-{
-    QString s = QString::fromStdString(text);
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
 }
 
 }  // namespace
@@ -567,7 +559,7 @@ void Form1::reportTool(const zelvaro::ToolOutcome& outcome, const QString& what)
     if (!outcome.warnings.empty()) {
         QStringList warnings;
         for (const auto& warning : outcome.warnings)
-            warnings << sentence(warning) + '.';
+            warnings << sentenceText(warning) + '.';
         messages_.warn(this, kTitle, warnings.join('\n'));
     }
     if (outcome.error)
@@ -605,12 +597,12 @@ void Form1::extractFile(const std::filesystem::path& file)
         const auto& outcome = result.reading.rows[p.index()];
         copied << row(p.order).captionText() + ": " +
                       (outcome.value ? QString::fromStdString(zelvaro::formatSetting(*outcome.value))
-                                     : sentence(zelvaro::describeMissing(p, outcome)));
+                                     : missingReason(p, outcome));
     }
     copyText_ = copied.join('\n') + '\n';
     for (const auto& p : zelvaro::kTuningParameters)
         if (const auto& outcome = result.reading.rows[p.index()]; !outcome.value)
-            row(p.order).markUndecoded(sentence(zelvaro::describeMissing(p, outcome)));
+            row(p.order).markUndecoded(missingReason(p, outcome));
     const zelvaro::ReadingFaults faults = zelvaro::faultsOf(result.reading);
     QStringList failures, missing;
     for (const auto& fault : faults.tables) {
@@ -619,7 +611,7 @@ void Form1::extractFile(const std::filesystem::path& file)
             continue;
         }
         // A damaged table by its path, which the player may not know.
-        QString text = sentence(fault.reason);
+        QString text = sentenceText(fault.reason);
         const auto& error = result.reading.rows[fault.parameter->index()].tableError;
         if (const QString path = error ? QDir::toNativeSeparators(fromFsPath(error->path)) : QString();
             !path.isEmpty() && !text.contains(path))

@@ -9,6 +9,7 @@
 
 #include "window/form_layout.h"
 #include "window/palette_colours.h"
+#include "window/reading_text.h"
 
 namespace {
 
@@ -41,14 +42,12 @@ std::optional<QAbstractSlider::SliderAction> actionOfKey(int key)
 SettingRow::SettingRow(const zelvaro::TuningParameter& parameter, QWidget* form)
     : QObject(form),
       parameter_(parameter),
-      captionText_(QString::fromUtf8(parameter.caption.data(), static_cast<int>(parameter.caption.size()))),
-      caption_(new QLabel(captionText_, form)),
+      captionText_(::captionText(parameter)),
+      caption_(new QLabel(fromUtf8(parameter.caption), form)),  // with its colon, as the window shows it
       slider_(new QScrollBar(Qt::Horizontal, form)),
       valueLabel_(new QLabel(form)),
       timer_(new QTimer(form))
 {
-    if (captionText_.endsWith(':'))
-        captionText_.chop(1);
     const int n = parameter.order;
     caption_->setObjectName(form_layout::captionName(n));
     slider_->setObjectName(form_layout::sliderName(n));
