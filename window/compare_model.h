@@ -240,8 +240,11 @@ public:
                 return {};
             }
         }
-        const bool differs = reference_ >= 0 && reference_ != r && !errorOf(reference_) &&
-                             rows_[static_cast<std::size_t>(reference_)].values[p.index()] != value;
+        // A reference without this setting (a file too short to hold it) has nothing to differ from.
+        const std::int8_t referenceValue = reference_ >= 0 && !errorOf(reference_)
+                                               ? rows_[static_cast<std::size_t>(reference_)].values[p.index()]
+                                               : kNoValue;
+        const bool differs = reference_ != r && referenceValue != kNoValue && referenceValue != value;
         switch (role) {
         case Qt::DisplayRole:
             return valueText(value);

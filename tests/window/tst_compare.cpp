@@ -94,6 +94,8 @@ private slots:
     // Numbers as numbers, cells without a value last in either order.
     void sortingBySettingPutsUndecodedLast()
     {
+        for (const char* copy : {"Copy A.rp3", "Copy Z.rp3"})  // the same settings as Baseline.rp3
+            std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / copy);
         auto* table = open();
         const int brakes = 2;
         table->sortByColumn(brakes, Qt::AscendingOrder);
@@ -109,10 +111,20 @@ private slots:
         table->sortByColumn(brakes, Qt::DescendingOrder);
         QCOMPARE(column(table, brakes).last(), QString("-"));
         QCOMPARE(column(table, brakes).first(), sorted.last());
+
+        // Ties keep the listing's order, not the order of the sort before.
+        table->sortByColumn(0, Qt::DescendingOrder);
+        table->sortByColumn(brakes, Qt::AscendingOrder);
+        QStringList tied;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            if (table->model()->index(r, brakes).data().toString() == "0 %")
+                tied << table->model()->index(r, 0).data().toString();
+        QCOMPARE(tied, (QStringList{"Baseline.rp3", "Copy A.rp3", "Copy Z.rp3"}));
     }
 
     void cellsThatDifferFromTheReferenceAreMarked()
     {
+        zelvaro::testing::writeText(f->games / "short.rp3", "x");
         auto* table = open();
         compare_->setReference(f->games / "Baseline.rp3");  // every setting 0
         const auto* model = table->model();
@@ -131,6 +143,13 @@ private slots:
         QVERIFY(mark.isValid());
         QVERIFY(mark != table->palette().color(QPalette::Highlight));
         QVERIFY(contrastRatio(mark, table->palette().color(QPalette::Text)) >= 4.5);
+
+        // A reference that could not be read has nothing to differ from.
+        compare_->setReference(f->games / "short.rp3");
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 1; c <= kRows; ++c)
+                QVERIFY2(!model->index(r, c).data(Qt::BackgroundRole).isValid(),
+                         qPrintable(model->index(r, 0).data().toString()));
 
         // The main window's extracted file is the reference when the window opens.
         f->select("Monza qualifying.rp3");
