@@ -30,6 +30,9 @@
 
 namespace {
 
+// What the README promises for a save to appear, with room for a loaded machine.
+constexpr int kAboutASecond = 1500;
+
 // A path as the lists hold it: Qt's form, with "/" on every platform.
 QString qpath(const std::filesystem::path& p)
 {
@@ -466,12 +469,13 @@ private slots:
         zelvaro::demo::writeFile(d / "lap 199.rp3", game);
         std::filesystem::remove(d / "lap 100.rp3");
         std::filesystem::create_directory(d / "Season 2027");
-        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 40, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(files, "lap 199.rp3") >= 0, 3000);
+        // "Within about a second", as the README says: the watch settles for 0.3 s.
+        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 40, kAboutASecond);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(files, "lap 199.rp3") >= 0, kAboutASecond);
         QCOMPARE(rowOf(files, "lap 100.rp3"), -1);
         QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(std::abs(files->verticalScrollBar()->value() - scroll) <= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.folders(), "Season 2027") >= 0, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(browser.folders(), "Season 2027") >= 0, kAboutASecond);
 
         // Listed again at once on request, without waiting for the watcher.
         zelvaro::demo::writeFile(d / "lap 200.rp3", game);
@@ -488,7 +492,7 @@ private slots:
         QVERIFY(browser.open(odd));
         QCOMPARE(files->count(), 0);
         zelvaro::demo::writeFile(odd / "new.rp3", game);
-        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(files->count(), 1, kAboutASecond);
 #endif
     }
 
