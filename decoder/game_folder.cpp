@@ -176,4 +176,45 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
     return listing;
 }
 
+std::optional<GameFolder::NameChange> GameFolder::changeOf(NameView name) const
+{
+    if (error_ || !isGameFileName(name))
+        return std::nullopt;
+    std::size_t row = 0;
+    for (std::size_t high = names_.size(); row < high;) {
+        const std::size_t middle = row + (high - row) / 2;
+        if (gameFileNameLess(names_[middle], name))
+            row = middle + 1;
+        else
+            high = middle;
+    }
+    const bool listed = row < names_.size() && names_[row] == name;
+    // What the listing takes: files, and links to files or to nothing (a
+    // dangling link is listed, and reading it says why); not folders, and
+    // not special files, behind a link or not.
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(pathOf(name), error).type();
+    bool wanted = !error && type == std::filesystem::file_type::regular;
+    if (!error && type == std::filesystem::file_type::symlink) {
+        std::error_code gone;
+        const auto target = std::filesystem::status(pathOf(name), gone).type();
+        wanted = gone || target == std::filesystem::file_type::regular;
+    }
+    if (wanted == listed)
+        return std::nullopt;
+    return NameChange{.row = row, .added = wanted, .regular = type == std::filesystem::file_type::regular};
+}
+
+void GameFolder::apply(const NameChange& change, NameView name)
+{
+    const auto at = static_cast<std::ptrdiff_t>(change.row);
+    if (change.added) {
+        names_.insert(change.row, name);
+        listedRegular_.insert(listedRegular_.begin() + at, change.regular);
+    } else {
+        names_.erase(change.row);
+        listedRegular_.erase(listedRegular_.begin() + at);
+    }
+}
+
 }  // namespace zelvaro

@@ -53,6 +53,20 @@ public:
     // open; safe to call from several threads at once.
     CodeBlockRead readListed(std::size_t i) const;
 
+    // The listing kept up to date by one name, as listing the folder again
+    // would find it: `name` (a game file's) belongs in its place when it is a
+    // file or a link there now, and not otherwise. changeOf() asks the disk
+    // and says what would change (the row it goes in at or out from), none
+    // when nothing would; apply() makes that change, as an item model must,
+    // between telling its views and having told them.
+    struct NameChange {
+        std::size_t row = 0;
+        bool added = false;
+        bool regular = false;  // added as the listing's entry type would give it
+    };
+    std::optional<NameChange> changeOf(NameView name) const;
+    void apply(const NameChange& change, NameView name);
+
 private:
     std::filesystem::path folder_;
     std::string prefix_;  // the text of a name's path up to the name

@@ -49,6 +49,14 @@ public:
         used_ += name.size();
         spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
     }
+    // `name` at `i`, the names from there on one place later; its units go
+    // after the others (those of a name erased stay until the list goes).
+    void insert(std::size_t i, View name)
+    {
+        push_back(name);
+        std::rotate(spans_.begin() + static_cast<std::ptrdiff_t>(checkedEnd(i)), spans_.end() - 1, spans_.end());
+    }
+    void erase(std::size_t i) { spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(checked(i))); }
     void clear()
     {
         blocks_.clear();
@@ -107,6 +115,12 @@ private:
     {
         if (i >= size())
             throw std::out_of_range("no such name in the listing");
+        return i;
+    }
+    std::size_t checkedEnd(std::size_t i) const
+    {
+        if (i > size())
+            throw std::out_of_range("no such place in the listing");
         return i;
     }
 

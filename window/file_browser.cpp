@@ -30,7 +30,7 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
         if (!settle_->isActive())
             settle_->start();
     });
-    connect(settle_, &QTimer::timeout, this, &FileBrowser::refresh);
+    connect(settle_, &QTimer::timeout, this, &FileBrowser::followChanges);
     drives_->setObjectName(form_layout::kDrivesName);
     folders_->setObjectName(form_layout::kFoldersName);
     files_->setObjectName(form_layout::kFilesName);
@@ -110,6 +110,15 @@ void FileBrowser::watch()
 {
     watched_ = folders_->nativePath();
     watcher_->watch(watched_);
+}
+
+void FileBrowser::followChanges()
+{
+    // Saves made or removed change the file list by their names; a folder
+    // of 200,000 files is not listed again for each. Anything more is.
+    const FolderWatch::Changes changes = watcher_->takeChanges();
+    if (changes.whole || !files_->relist(changes.names))
+        refresh();
 }
 
 void FileBrowser::refresh()

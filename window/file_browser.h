@@ -47,6 +47,7 @@ private:
     void openDrive();
     void followFolder();
     void watch();
+    void followChanges();
 
     QWidget* form_;
     MessageSink& messages_;

@@ -21,13 +21,30 @@ class GameFileModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setFolder(std::shared_ptr<const zelvaro::GameFolder> folder)
+    void setFolder(std::shared_ptr<zelvaro::GameFolder> folder)
     {
         beginResetModel();
         folder_ = std::move(folder);
         endResetModel();
     }
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
+    // One name listed again, its row inserted or removed as the listing changed.
+    void relist(zelvaro::NameView name)
+    {
+        const auto change = folder_->changeOf(name);
+        if (!change)
+            return;
+        const int row = static_cast<int>(change->row);
+        if (change->added)
+            beginInsertRows({}, row, row);
+        else
+            beginRemoveRows({}, row, row);
+        folder_->apply(*change, name);
+        if (change->added)
+            endInsertRows();
+        else
+            endRemoveRows();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -55,7 +72,7 @@ public:
     }
 
 private:
-    std::shared_ptr<const zelvaro::GameFolder> folder_;
+    std::shared_ptr<zelvaro::GameFolder> folder_;
 };
 
 QStringList listGameFiles(const QString& dir)
@@ -110,7 +127,7 @@ void FileList::setPath(const std::filesystem::path& dir)
     listing_.start(
         [dir]() -> Listed {
             try {
-                return std::make_shared<const zelvaro::GameFolder>(dir);
+                return std::make_shared<zelvaro::GameFolder>(dir);
             } catch (const std::exception&) {
                 return nullptr;  // no room for the names: shown as a folder without files
             }
@@ -148,6 +165,15 @@ bool FileList::select(const std::filesystem::path& name)
     if (row < 0)
         return false;
     setCurrentRow(row);
+    return true;
+}
+
+bool FileList::relist(const std::vector<std::filesystem::path::string_type>& names)
+{
+    if (listing_.running() || !model_->folder() || model_->folder()->error())
+        return false;
+    for (const auto& name : names)
+        model_->relist(name);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "window/browser_list.h"
 #include "window/off_thread.h"
@@ -39,6 +40,10 @@ public:
     // Selects and shows the file called `name`; false when it is not listed.
     // While a listing runs, the name is selected once it is there.
     bool select(const std::filesystem::path& name);
+    // The files called `names` of the folder shown listed again, each as
+    // listing the folder would find it, the selection and the scroll kept;
+    // false when that cannot be (a listing runs, none is shown): list it then.
+    bool relist(const std::vector<std::filesystem::path::string_type>& names);
 
 signals:
     // The names of the folder set last are shown.
@@ -50,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    using Listed = std::shared_ptr<const zelvaro::GameFolder>;
+    using Listed = std::shared_ptr<zelvaro::GameFolder>;  // this list's own: relist() changes it
     void showListing(Listed folder);
 
     QString path_;                      // as shown

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 // Watches one folder for entries made, removed or renamed, by the system's
 // own names: on Linux through inotify (a folder whose name is not UTF-8,
@@ -20,6 +21,16 @@ public:
     void stop();
     // Whether a file written in place is heard of (with `writesToo`); where it is not, the caller looks itself.
     static bool hearsWrites();
+
+    // What changed since the last call: the names of the files made, removed,
+    // renamed (or written, with `writesToo`), in the order they changed; or,
+    // `whole`, more than names can say (the folder itself, a subfolder, events
+    // the system lost, a platform that names nothing): list it again.
+    struct Changes {
+        bool whole = false;
+        std::vector<std::filesystem::path::string_type> names;
+    };
+    Changes takeChanges();
 
 signals:
     void changed();

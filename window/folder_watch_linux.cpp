@@ -6,6 +6,7 @@
 #include <semaphore>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 #include "window/folder_watch.h"
 #include "window/off_thread.h"
@@ -21,6 +22,7 @@ struct Watches {
     int watch = -1;                // the watch in force
     std::filesystem::path folder;  // what it watches; empty when none is wanted
     std::uint32_t events = 0;      // what counts as a change
+    FolderWatch::Changes changes;  // heard and not yet taken
 
     ~Watches()
     {
@@ -33,6 +35,8 @@ struct Watches {
 // attributes is not (the game may append to a file all the time).
 constexpr std::uint32_t kListingEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+constexpr std::size_t kMostNames = 4096;
 
 // Takes the queued events; true when one of them changed the watched
 // folder's listing. Events of a watch let go of (IN_IGNORED among them,
@@ -49,6 +53,7 @@ bool takeEvents(Watches& w)
             at += sizeof(inotify_event) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
                 changed = true;  // events were lost: anything may have changed
+                w.changes.whole = true;
                 continue;
             }
             if (event->wd != w.watch || w.watch < 0)
@@ -60,9 +65,21 @@ bool takeEvents(Watches& w)
                     ::inotify_rm_watch(w.fd, w.watch);
                 w.watch = -1;
                 changed = true;
+                w.changes.whole = true;
                 continue;
             }
-            changed = changed || (event->mask & w.events) != 0;
+            if ((event->mask & w.events) == 0)
+                continue;
+            changed = true;
+            // A subfolder changes the folder list, which names alone do not
+            // keep; so many names (or a caller that never takes them) are a
+            // listing's worth.
+            if ((event->mask & IN_ISDIR) || event->len == 0 || w.changes.names.size() >= kMostNames) {
+                w.changes.whole = true;
+                w.changes.names.clear();
+            } else if (!w.changes.whole) {
+                w.changes.names.emplace_back(event->name);
+            }
         }
     }
     return changed;
@@ -92,6 +109,10 @@ FolderWatch::FolderWatch(QObject* parent, bool writesToo) : QObject(parent), imp
         if (!impl_->added->try_acquire())
             return;
         impl_->late->stop();
+        {
+            const std::lock_guard lock(impl_->watches->mutex);
+            impl_->watches->changes.whole = true;  // what changed before the watch, unheard
+        }
         emit changed();
     });
     impl_->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -111,6 +132,12 @@ FolderWatch::~FolderWatch()
     stop();
 }
 
+FolderWatch::Changes FolderWatch::takeChanges()
+{
+    const std::lock_guard lock(impl_->watches->mutex);
+    return std::exchange(impl_->watches->changes, {});
+}
+
 void FolderWatch::stop()
 {
     Watches& w = *impl_->watches;
@@ -120,6 +147,7 @@ void FolderWatch::stop()
         ::inotify_rm_watch(w.fd, w.watch);
     w.watch = -1;
     w.folder.clear();
+    w.changes = {};
 }
 
 void FolderWatch::watch(const std::filesystem::path& folder)

@@ -1,16 +1,21 @@
 #include <QFileSystemWatcher>
+#include <utility>
 
 #include "window/folder_watch.h"
 #include "window/paths.h"
 
 struct FolderWatch::Impl {
     QFileSystemWatcher* watcher = nullptr;
+    bool changed = false;
 };
 
 FolderWatch::FolderWatch(QObject* parent, bool) : QObject(parent), impl_(std::make_unique<Impl>())
 {
     impl_->watcher = new QFileSystemWatcher(this);
-    connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::changed);
+    connect(impl_->watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        impl_->changed = true;
+        emit changed();
+    });
 }
 
 FolderWatch::~FolderWatch() = default;
@@ -18,6 +23,11 @@ FolderWatch::~FolderWatch() = default;
 bool FolderWatch::hearsWrites()
 {
     return false;  // Qt watches a folder's names only (wine: as measured)
+}
+
+FolderWatch::Changes FolderWatch::takeChanges()
+{
+    return {.whole = std::exchange(impl_->changed, false), .names = {}};  // Qt names no entry
 }
 
 void FolderWatch::stop()

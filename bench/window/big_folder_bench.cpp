@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -307,6 +308,54 @@ Rest atRest(const fs::path& small, const fs::path& big, double seconds)
     return rest;
 }
 
+// The window's CPU for a new save in `big` (it appears in File1, the
+// settle's wait included), against the floor: a plain readdir of the
+// folder and a sort of its names, as listing it again costs at least.
+struct NewSave {
+    double window = 0;  // CPU seconds per save, median
+    double floor = 0;   // CPU seconds of readdir and sort, median
+};
+
+NewSave newSaves(const fs::path& big, int rounds)
+{
+    NewSave result;
+    NoMessages messages;
+    const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
+    Form1 form(tables, tables, big, messages);
+    form.show();
+    auto* files = form.findChild<FileList*>("File1");
+    if (!QTest::qWaitForWindowExposed(&form) || !runUntil([&] { return !files->isListing(); }, 30000))
+        return result;
+    runFor(1000);
+    std::vector<double> window, floor;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = files->count();
+        const double start = cpuSeconds();
+        const fs::path save = big / ("Monza qualifying lap new " + std::to_string(i) + ".rp3");
+        if (std::FILE* f = std::fopen(save.c_str(), "wb"))
+            std::fclose(f);
+        if (!runUntil([&] { return files->count() == before + 1; }, 10000))
+            return result;
+        window.push_back(cpuSeconds() - start);
+        runFor(400);  // past the settle
+
+        const double listing = cpuSeconds();
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(big.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                names.emplace_back(entry->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        floor.push_back(cpuSeconds() - listing);
+    }
+    for (int i = 0; i < rounds; ++i)
+        fs::remove(big / ("Monza qualifying lap new " + std::to_string(i) + ".rp3"));
+    result.window = median(window);
+    result.floor = median(floor);
+    return result;
+}
+
 struct CompareRun {
     double seconds = 0;  // compare() until every row is in
     double stall = 0;    // the longest gap between ticks of a 1 ms timer meanwhile
@@ -350,6 +399,16 @@ int main(int argc, char** argv)
         return compareIn(argc, argv, argv[2]);
     // The compare window's figures alone, for working on it.
     const bool onlyCompare = argc == 2 && std::string(argv[1]) == "--only-compare";
+    // A new save's cost alone, for working on it.
+    if (argc == 2 && std::string(argv[1]) == "--only-save") {
+        const Folders folders({200000});
+        ::setenv("ZELVARO_BENCH_TABLES", folders.tables.c_str(), 1);
+        QApplication app(argc, argv);
+        const NewSave save = newSaves(folders.bySize.at(200000), 9);
+        std::printf("a new save in 200,000 files: window %.2f ms of CPU, readdir and sort %.1f ms: %.3f (aim <= 0.1)\n",
+                    save.window * 1e3, save.floor * 1e3, save.window / save.floor);
+        return 0;
+    }
 
     const bool display = qEnvironmentVariableIsSet("DISPLAY");
     const std::string platform = std::string("QT_QPA_PLATFORM=") + (display ? "xcb" : "offscreen");
@@ -387,6 +446,7 @@ int main(int argc, char** argv)
         folderStalls.push_back(longestStall(folders.bySize.at(1), folders.subfolders));
     }
 
+    const NewSave save = onlyCompare ? NewSave{} : newSaves(folders.bySize.at(200000), 9);
     constexpr double kRestSeconds = 30;
     const Rest rest = onlyCompare ? Rest{} : atRest(folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
 
@@ -434,6 +494,9 @@ int main(int argc, char** argv)
         std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
                       rest.bare * 100);
         line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, "< 1", detail);
+        std::snprintf(detail, sizeof detail, "%.2f ms of CPU a save against %.1f ms, medians of 9", save.window * 1e3,
+                      save.floor * 1e3);
+        line("a new save in 200,000 files, window CPU / readdir and sort", save.window / save.floor, "<= 0.1", detail);
     }
 
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s readers", median(compareTimes) * 1e3,

@@ -446,6 +446,58 @@ private slots:
         QCOMPARE(onWindowThread.load(), 0);
     }
 
+#ifndef _WIN32
+    // Saves made, removed and renamed change the file list by their names:
+    // no listing of the folder runs (a folder of 200,000 files would take a
+    // second each time), and what is shown is what a listing would show,
+    // the selection on the same file. A new subfolder lists the folder again.
+    void savesChangeTheListByTheirNames()
+    {
+        zelvaro::testing::TempDir d;
+        const auto game = zelvaro::demo::makeGameFile(zelvaro::demo::makeTables(1), zelvaro::demo::sameSettings(0), 1);
+        for (const char* name : {"b.rp3", "d.rp3", "f.rp3"})
+            zelvaro::demo::writeFile(d / name, game);
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{ root() }}; });
+        window.show();
+        QVERIFY(browser.openFirstOf({qpath(d.path())}));
+        auto* files = browser.files();
+        QTRY_COMPARE(files->count(), 3);
+        files->setCurrentRow(rowOf(files, "d.rp3"));
+        std::atomic<int> listings = 0;
+        off_thread::setBeforeWork([&listings] { ++listings; });
+        const auto restore = qScopeGuard([] { off_thread::setBeforeWork({}); });
+
+        zelvaro::demo::writeFile(d / "a.rp3", game);
+        zelvaro::demo::writeFile(d / "notes.txt", game);  // not a game file: no row
+        std::filesystem::remove(d / "f.rp3");
+        std::filesystem::rename(d / "b.rp3", d / "E.RP3");
+        std::filesystem::create_directory(d / "x.rp3");  // a folder, not a file... listed again
+        std::filesystem::remove(d / "x.rp3");
+        const QStringList expected{"a.rp3", "d.rp3", "E.RP3"};
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(files), expected, kAboutASecond);
+        QCOMPARE(selectedText(files), QString("d.rp3"));
+        QCOMPARE(rowTexts(files), listGameFiles(qpath(d.path())));
+        const int afterFolder = listings;  // the folder made and removed lists it again
+
+        QTest::qWait(500);  // past the settle of the changes above
+        listings = 0;
+        zelvaro::demo::writeFile(d / "c.rp3", game);
+        std::filesystem::remove(d / "a.rp3");
+        // As a listing takes them: a dangling link is listed; a link to a folder and a FIFO are not.
+        std::filesystem::create_symlink(d / "gone", d / "g.rp3");
+        std::filesystem::create_directory_symlink("/", d / "h.rp3");
+        QVERIFY(::mkfifo((d / "p.rp3").c_str(), 0600) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(files), (QStringList{"c.rp3", "d.rp3", "E.RP3", "g.rp3"}), kAboutASecond);
+        QCOMPARE(rowTexts(files), listGameFiles(qpath(d.path())));
+        QCOMPARE(selectedText(files), QString("d.rp3"));
+        QCOMPARE(listings.load(), 0);
+        QVERIFY(afterFolder > 0);
+        QVERIFY(messages.messages.isEmpty());
+    }
+#endif
+
     // A save the game writes while the folder is shown appears, a deleted one
     // goes, within about a second; the selection and the scroll stay.
     void theListsFollowTheDisk()
