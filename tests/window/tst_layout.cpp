@@ -405,6 +405,9 @@ private slots:
         QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(link->font().underline());
         QCOMPARE(link->font().pointSizeF(), 8.25);
+        // Its own family where the system has it, else the window's (never one to search a fallback for).
+        QCOMPARE(link->font().family(),
+                 form_layout::isInstalled("MS Sans Serif") ? QString("MS Sans Serif") : f->form->font().family());
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
 
         UrlCatcher catcher;
