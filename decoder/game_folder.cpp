@@ -45,7 +45,10 @@ bool gameFileNameLess(NameView x, NameView y)
                                         [](Char c, Char d) { return static_cast<Unit>(c) < static_cast<Unit>(d); });
 }
 
-int findName(const NameList& names, NameView name, std::size_t count)
+namespace {
+
+// Where `name` stands or would stand among the first `count` of `names`.
+std::size_t placeOf(const NameList& names, NameView name, std::size_t count)
 {
     std::size_t low = 0;
     std::size_t high = std::min(count, names.size());
@@ -56,6 +59,14 @@ int findName(const NameList& names, NameView name, std::size_t count)
         else
             high = middle;
     }
+    return low;
+}
+
+}  // namespace
+
+int findName(const NameList& names, NameView name, std::size_t count)
+{
+    const std::size_t low = placeOf(names, name, count);
     return low < std::min(count, names.size()) && names[low] == name ? static_cast<int>(low) : -1;
 }
 
@@ -180,14 +191,7 @@ std::optional<GameFolder::NameChange> GameFolder::changeOf(NameView name) const
 {
     if (error_ || !isGameFileName(name))
         return std::nullopt;
-    std::size_t row = 0;
-    for (std::size_t high = names_.size(); row < high;) {
-        const std::size_t middle = row + (high - row) / 2;
-        if (gameFileNameLess(names_[middle], name))
-            row = middle + 1;
-        else
-            high = middle;
-    }
+    const std::size_t row = placeOf(names_, name, names_.size());
     const bool listed = row < names_.size() && names_[row] == name;
     // What the listing takes: files, and links to files or to nothing (a
     // dangling link is listed, and reading it says why); not folders, and
