@@ -343,6 +343,38 @@ TEST(BadInputTest, OnlyFoldersAreSubfolders)
     EXPECT_EQ(names, (std::vector<std::string>{"a folder", "c link to a folder"}));
 }
 
+// A link is judged by what it leads to: to a file, or to nothing, a game file
+// (reading it says why); to a FIFO or a device passed over; to a folder left
+// out. A name that comes later is judged the same way.
+TEST(BadInputTest, GameFilesAreJudgedByWhatTheirLinksLeadTo)
+{
+    TempDir d;
+    fs::create_directories(d / "games");
+    fs::create_directory(d / "folder");
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+    demo::writeFile(d / "file", Bytes(1, 0));
+    GameFolder before(d / "games");  // listed while still empty
+    const fs::path games = d / "games";
+    fs::create_symlink(d / "file", games / "a file.rp3");
+    fs::create_symlink(d / "gone", games / "b gone.rp3");
+    fs::create_symlink(d / "fifo", games / "c fifo.rp3");
+    fs::create_symlink("/dev/null", games / "d device.rp3");
+    fs::create_directory_symlink(d / "folder", games / "e folder.rp3");
+
+    const GameFolderListing listing = listGameFolder(games);
+    ASSERT_FALSE(listing.error);
+    EXPECT_EQ(listing.files, (std::vector<fs::path>{games / "a file.rp3", games / "b gone.rp3"}));
+    EXPECT_EQ(listing.passedOver, (std::vector<fs::path>{games / "c fifo.rp3", games / "d device.rp3"}));
+
+    for (const char* name : {"e folder.rp3", "d device.rp3", "c fifo.rp3", "b gone.rp3", "a file.rp3"})
+        if (const auto change = before.changeOf(fs::path(name).native()))
+            before.apply(*change, fs::path(name).native());
+    std::vector<fs::path> changed;
+    for (const NameView name : before.names())
+        changed.push_back(before.pathOf(name));
+    EXPECT_EQ(changed, listing.files);
+}
+
 // A folder renamed away and a link to another put at its name between the
 // listing and the reading: the other folder's files are never decoded under
 // the names listed.

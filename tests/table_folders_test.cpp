@@ -268,6 +268,11 @@ TEST_F(TableSearchTest, UnsearchableFoldersAndDanglingLinksArePassedOver)
         const TableLoad passed = loadSignatureTable(engine, folders());
         EXPECT_EQ(passed.path, system / "engine.sig");
         EXPECT_EQ(passed.warning, pathText(player / "engine.sig") + ": a link to a missing file, passed over");
+#ifndef _WIN32
+        writeEngine(player.path(), "ENGINE.SIG", 1);  // a variant is no stand-in for a name that is there
+        EXPECT_EQ(loadSignatureTable(engine, folders()).path, system / "engine.sig");
+        std::filesystem::remove(player / "ENGINE.SIG");
+#endif
         std::filesystem::remove(system / "engine.sig");
         const SettingOutcome missing = LookUpSetting(engine, code, folders());
         EXPECT_EQ(missing.status, SettingStatus::tableMissing);
