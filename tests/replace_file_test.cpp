@@ -367,6 +367,30 @@ TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
     EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no copy or temporary is left";
 }
 
+// A copy at our copy's name that another user made (anyone may write a
+// shared folder) is not ours to put back over the file: it is named and left alone.
+TEST(ReplaceFileTest, AnotherUsersCopyIsNeverPutBack)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir d;
+    if (const auto skip = withSecondName(d, "t.sig", "u.sig", Bytes(404, 1)))
+        GTEST_SKIP() << *skip;
+    demo::writeFile(oldCopyOf(d / "t.sig"), Bytes(404, 7));
+    ASSERT_EQ(::chown(oldCopyOf(d / "t.sig").c_str(), 65534, 65534), 0);
+    // A run that fails once it has looked at the copy shows what it did with it.
+    RecordingCalls calls;
+    calls.expected = Bytes(404, 1);
+    calls.failing = "rename";
+    const ReplaceOutcome failed = replaceFile(d / "t.sig", Bytes(44, 3), calls);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(readBytes(d / "u.sig"), Bytes(404, 1));
+    ASSERT_EQ(failed.warnings.size(), 1u) << failed.warnings.back();
+    EXPECT_NE(failed.warnings.front().find("is not a copy of ours: left alone"), std::string::npos)
+        << failed.warnings.front();
+    EXPECT_EQ(readBytes(oldCopyOf(d / "t.sig")), Bytes(404, 7));
+}
+
 // A full disk while the file itself is written: the old content stays
 // whole, byte for byte, the holes of a sparse one too (where the new bytes landed).
 TEST(ReplaceFileTest, AFailedInPlaceWriteLeavesTheOldContent)
@@ -527,6 +551,11 @@ TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
     fs::create_directories(d / "shared");
     fs::create_directories(d / "own");
     fs::permissions(d / "shared", fs::perms(01777));
+    fs::create_directories(d / "theirs");  // shared too, and another user's
+    fs::permissions(d / "theirs", fs::perms(01777));
+    ASSERT_EQ(::chown((d / "theirs").c_str(), 1, 1), 0);
+    fs::create_directories(d / "group");  // sticky, but only its group may write it
+    fs::permissions(d / "group", fs::perms(01770));
     demo::writeFile(d / "victim", Bytes(8, 6));
     fs::create_directories(d / "victims");
     struct Case {
@@ -537,8 +566,10 @@ TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
     };
     // As the kernel's fs.protected_symlinks: in a sticky world-writable folder
     // only a link of ours or of the folder's owner is followed, wherever it is in the path.
-    const Case cases[] = {{"shared", 65534, false, false}, {"shared", 0, true, false}, {"own", 65534, true, false},
-                          {"shared", 65534, false, true},  {"shared", 0, true, true},  {"own", 65534, true, true}};
+    const Case cases[] = {
+        {"shared", 65534, false, false}, {"shared", 0, true, false},      {"own", 65534, true, false},
+        {"shared", 65534, false, true},  {"shared", 0, true, true},       {"own", 65534, true, true},
+        {"theirs", 1, true, false},      {"theirs", 65534, false, false}, {"group", 65534, true, false}};
     for (const auto& c : cases) {
         const auto link = d / c.folder / (c.middle ? "zl-dir" : "aero.sig");
         const auto victim = c.middle ? d / "victims" / "aero.sig" : d / "victim";
@@ -557,6 +588,21 @@ TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
     }
 }
 
+// The exit status of a process that replaces `path` as nobody: 0 done, 1 failed.
+int replaceAsNobody(const std::filesystem::path& path, const Bytes& bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(replaceFile(path, bytes).error ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // What a new file cannot carry stays on the old one: a user cannot give a
 // new file another's owner, so a file of another that we may write is written in place.
 TEST(ReplaceFileTest, AnotherUsersFileKeepsItsOwner)
@@ -567,17 +613,7 @@ TEST(ReplaceFileTest, AnotherUsersFileKeepsItsOwner)
     ::chmod(d.path().c_str(), 0777);
     demo::writeFile(d / "t.sig", Bytes(404, 1));
     ::chmod((d / "t.sig").c_str(), 0666);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // As nobody: the file is root's.
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(replaceFile(d / "t.sig", Bytes(44, 3)).error ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(replaceAsNobody(d / "t.sig", Bytes(44, 3)), 0);  // the file is root's
     struct stat after {};
     ASSERT_EQ(::stat((d / "t.sig").c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 0u);
@@ -678,6 +714,19 @@ TEST(ReplaceFileTest, ExtendedAttributesStay)
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
     char value[16] = {};
     ASSERT_EQ(::getxattr((d / "t.sig").c_str(), "user.zelvaro.note", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value, 4), "kept");
+
+    // One that its owner may read but not set (a security attribute, for an
+    // owner who is no administrator) stays by writing the file in place.
+    if (::geteuid() != 0)
+        return;
+    ::chmod(d.path().c_str(), 0777);
+    ASSERT_EQ(::chown((d / "t.sig").c_str(), 65534, 65534), 0);
+    if (::setxattr((d / "t.sig").c_str(), "security.zelvaro.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no security attributes here: " << std::strerror(errno);
+    EXPECT_EQ(replaceAsNobody(d / "t.sig", Bytes(4, 3)), 0);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 3));
+    ASSERT_EQ(::getxattr((d / "t.sig").c_str(), "security.zelvaro.note", value, sizeof value), 4);
     EXPECT_EQ(std::string(value, 4), "kept");
 }
 

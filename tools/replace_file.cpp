@@ -214,8 +214,8 @@ ReplaceOutcome rewriteInPlace(const fs::path& target, const fs::path& real, cons
             error = commitTemp(held, tempPath, copyPath, calls, true);
         else
             replace::removeName(tempPath);
+        // Not named yet: whatever stands at the copy's name is not ours to remove.
         if (error) {
-            replace::removeName(copyPath);
             return {failure(target, error, "cannot keep a copy of its old content: " + error.message()),
                     std::move(outcome.warnings)};
         }
@@ -276,7 +276,10 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
         return {failure(target, error), std::move(outcome.warnings)};
 
     const auto withWarnings = [&outcome](ReplaceOutcome done) {
-        outcome.warnings.insert(outcome.warnings.end(), done.warnings.begin(), done.warnings.end());
+        // The old copy is looked at twice (before and under the lock): what it said once is said once.
+        for (auto& warning : done.warnings)
+            if (std::find(outcome.warnings.begin(), outcome.warnings.end(), warning) == outcome.warnings.end())
+                outcome.warnings.push_back(std::move(warning));
         done.warnings = std::move(outcome.warnings);
         return done;
     };
