@@ -228,6 +228,9 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text)
         } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             ++i;
             records.emplace_back(1);
+        } else if (c == '\r' || c == '\n') {
+            ADD_FAILURE() << "a line break outside quotes, which spreadsheets take for a new record: " << field;
+            field += c;
         } else {
             field += c;
         }

@@ -282,18 +282,20 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
     const auto set = demo::makeTables(5);
     TempDir d;
     demo::writeSamples(d.path(), set, aero);
-    const auto built =
-        testing::runProgram(testing::cliProgram(), {"build-table", "aero", d.path().string(), "--out", "-"});
-    EXPECT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_EQ(Bytes(built.out.begin(), built.out.end()), set.of(aero));
-    EXPECT_FALSE(std::filesystem::exists(d / "aero.sig"));
-    demo::writeFile(d / "aero.sig", set.of(aero));
-    const std::string dumped = *formatTableDump(aero, set.of(aero));
     std::vector<std::string> names{"-"};
 #ifndef _WIN32
     // The test reads standard output through a pipe: these name that pipe.
     names.insert(names.end(), {"/dev/stdout", "/proc/self/fd/1"});
 #endif
+    for (const auto& out : names) {
+        const auto built =
+            testing::runProgram(testing::cliProgram(), {"build-table", "aero", d.path().string(), "--out", out});
+        EXPECT_EQ(built.exitCode, 0) << out << ": " << built.err;
+        EXPECT_EQ(Bytes(built.out.begin(), built.out.end()), set.of(aero)) << out;
+        EXPECT_FALSE(std::filesystem::exists(d / "aero.sig")) << out;
+    }
+    demo::writeFile(d / "aero.sig", set.of(aero));
+    const std::string dumped = *formatTableDump(aero, set.of(aero));
     for (const auto& out : names) {
         const auto run =
             testing::runProgram(testing::cliProgram(), {"dump-table", "aero", (d / "aero.sig").string(), "--out", out});
