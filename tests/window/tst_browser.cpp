@@ -256,6 +256,34 @@ private slots:
         QCOMPARE(subfolders(t / ".wine/drive_c/users"), (QStringList{".cache", "p"}));
     }
 
+    // A folder shown that goes is left for the nearest one still there; a
+    // subfolder gone from under the current row leaves the folder itself current.
+    void aFolderThatGoesIsLeftForItsNearestParent()
+    {
+        zelvaro::testing::TempDir d;
+        std::filesystem::create_directories(d / "a" / "b" / "c");
+        std::filesystem::create_directories(d / "x");
+        QWidget window;
+        RecordingSink messages;
+        FileBrowser browser(&window, messages, "Test", [] { return std::vector<Volume>{{root()}}; });
+        window.show();
+        auto* folders = browser.folders();
+        QVERIFY(browser.open(d.path()));
+        folders->setCurrentRow(rowOf(folders, "x"));
+        std::filesystem::remove(d / "x");
+        browser.refresh();  // F5
+        QCOMPARE(selectedText(folders), qpath(d.path().filename()));
+
+        QVERIFY(browser.open(d / "a" / "b" / "c"));
+        std::filesystem::remove(d / "a" / "b" / "c");
+        browser.refresh();
+        QCOMPARE(folders->nativePath(), d / "a" / "b");
+        std::filesystem::remove_all(d / "a");  // heard by the watch
+        QTRY_COMPARE_WITH_TIMEOUT(folders->nativePath(), d.path(), kAboutASecond);
+        QCOMPARE(selectedText(folders), qpath(d.path().filename()));
+        QVERIFY(messages.messages.isEmpty());
+    }
+
     // Rows are tall enough for the whole ink of their names, marks on capitals included.
     void rowsHoldTheMarksOnCapitals()
     {
@@ -324,6 +352,35 @@ private slots:
         QCOMPARE(files->selectedRow(), 1234);
         QCOMPARE(f.form->row(1).target(), zelvaro::SettingValue{-38});
         QVERIFY(f.messages.messages.isEmpty());
+    }
+
+    // A listing that answers within the program's short wait is shown at
+    // once, not a pass of the event loop later (the list would blink empty).
+    void aQuickListingIsShownAtOnce()
+    {
+        QVERIFY2(programListingWait >= std::chrono::milliseconds(10) &&
+                     programListingWait <= std::chrono::milliseconds(100),
+                 qPrintable(QString::number(programListingWait.count())));
+        zelvaro::testing::TempDir d;
+        for (const char* name : {"a.rp3", "b.rp3", "c.rp3"})
+            zelvaro::testing::writeText(d / name, "x");
+        const auto wait = off_thread::wait();
+        off_thread::setWait(programListingWait);
+        // A listing that takes a few milliseconds, well inside the wait.
+        off_thread::setBeforeWork([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+        const auto restore = qScopeGuard([wait] {
+            off_thread::setWait(wait);
+            off_thread::setBeforeWork({});
+        });
+        FileList list;
+        int atOnce = 0;  // of a few tries: a loaded machine may miss the wait once
+        for (int i = 0; i < 5 && atOnce == 0; ++i) {
+            list.setPath(d.path());
+            atOnce += list.count() == 3 && !list.isListing();
+            QTRY_VERIFY(!list.isListing());
+            list.setPath(d / "none");
+        }
+        QVERIFY(atOnce > 0);
     }
 
     // A listing that takes long goes on off the window's thread: the list says

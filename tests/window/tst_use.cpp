@@ -80,17 +80,35 @@ private slots:
         const QString normal = credits->text();
         const QString folder = fromFsPath(f->tools.path());
         f->find<QWidget>("Label16")->setFocus();  // the mail link, the last stop before the unseen commands
+        const QRect home = credits->geometry();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command1"));
         QVERIFY2(credits->text().contains("builds aero.sig"), qPrintable(credits->text()));
         QVERIFY(credits->toolTip().contains(folder));
         QVERIFY(credits->fontMetrics().horizontalAdvance(credits->text()) <= f->form->width() - credits->x());
+        // A brief notice (Ctrl+C's) waits behind what the focused command does.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(credits->toolTip().startsWith("Enter builds aero.sig"), qPrintable(credits->toolTip()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(credits->text().contains("aero.txt"), qPrintable(credits->text()));
         QVERIFY(credits->toolTip().contains(folder));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(credits->toolTip(), QString("Nothing to copy yet: extract a game file first"));
+        endBriefNotice(credits);
         QCOMPARE(credits->text(), normal);
+        QCOMPARE(credits->geometry(), home);  // the room a notice took is given back
         QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    // A brief notice lasts a few seconds; this ends it now.
+    static void endBriefNotice(QLabel* credits)
+    {
+        auto* timer = credits->findChild<QTimer*>();
+        QVERIFY(timer && timer->isActive());
+        QVERIFY2(timer->interval() >= 2000 && timer->interval() <= 8000,
+                 qPrintable(QString::number(timer->interval())));
+        timer->start(0);
+        QTRY_VERIFY(!timer->isActive());
     }
 
     void foldersOpenFromTheKeyboard()
@@ -582,6 +600,8 @@ private slots:
         QTRY_VERIFY(line->toolTip().startsWith("Enter builds aero.sig"));
         none.findChild<FileList*>("File1")->setFocus();
         QTRY_COMPARE(line->toolTip(), notice);
+        QTest::keyClick(f->find<FileList>("File1"), Qt::Key_Down);  // in another window: not a move here
+        QCOMPARE(line->toolTip(), notice);
         QTest::keyClick(none.findChild<FileList*>("File1"), Qt::Key_Down);
         QCOMPARE(line->text(), QString("Special thanx to: Morvik and Quellan"));
         QCOMPARE(line->toolTip(), QString());
@@ -691,7 +711,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("the player's own"));
         QCOMPARE(credits->toolTip(), QString("Nothing to copy yet: extract a game file first"));
-        QTRY_COMPARE_WITH_TIMEOUT(credits->text(), QString("Special thanx to: Morvik and Quellan"), 8000);
+        endBriefNotice(credits);
+        QCOMPARE(credits->text(), QString("Special thanx to: Morvik and Quellan"));
     }
 };
 

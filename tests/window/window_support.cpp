@@ -16,11 +16,14 @@ namespace {
 // wine), unless the test asks for that.
 void listInline()
 {
+    programListingWait = off_thread::wait();
     off_thread::setWait(std::chrono::seconds(30));
 }
 Q_COREAPP_STARTUP_FUNCTION(listInline)
 
 }  // namespace
+
+std::chrono::milliseconds programListingWait{};
 
 QStringList rowTexts(const BrowserList* list)
 {

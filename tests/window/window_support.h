@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "demo/demo_data.h"
@@ -35,6 +36,10 @@ public:
     QStringList questions;
     bool answer = true;  // what every question is answered
 };
+
+// How long the program waits for a listing before it goes on without it;
+// the tests themselves wait far longer, so that every listing is inline.
+extern std::chrono::milliseconds programListingWait;
 
 // The shown texts of a list's rows, trimmed.
 QStringList rowTexts(const BrowserList* list);
