@@ -294,6 +294,12 @@ private slots:
     // another one that holds a file of the same name.
     void theExtractedFileIsTheReferenceOnlyInItsFolder()
     {
+        // The folder's first file as well as any other.
+        const QString first = rowTexts(f->find<FileList>("File1")).front();
+        f->form->openGameFile(f->games / toFsPath(first));
+        QVERIFY(open()->model()->index(0, 0).data(Qt::ToolTipRole).toString().contains("reference"));
+        compare_->close();
+
         f->form->openGameFile(f->games / "Monza qualifying.rp3");
         zelvaro::testing::TempDir other;
         std::filesystem::copy_file(f->games / "Baseline.rp3", other / "Monza qualifying.rp3");
@@ -447,6 +453,45 @@ private slots:
         compare_->setBeforeBlock({});
     }
 
+    // Save as CSV while rows still come reads nothing beside the readers:
+    // one reading of the folder at a time, the save's after the rows'.
+    void savingWhileRowsComeWaitsForTheReaders()
+    {
+        if (zelvaro::batch::defaultReaders() < 2)
+            QSKIP("one reader reads in place, with no block to hold back");
+        const auto game = zelvaro::testing::readBytes(f->games / "Monza qualifying.rp3");
+        for (int i = 0; i < 200; ++i)
+            zelvaro::demo::writeFile(f->games / ("lap " + std::to_string(1000 + i) + ".rp3"), game);
+        f->form->compareFolder();
+        compare_ = f->form->compareWindow();
+        compare_->stop();
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        zelvaro::testing::Gate gate;
+        std::atomic<int> blocks = 0;
+        compare_->setBeforeBlock([&](unsigned, std::size_t block) {
+            ++blocks;
+            if (block > 0)
+                gate.pass();  // the first 64 files come, the rest wait
+        });
+        const auto release = qScopeGuard([&gate] { gate.open(); });
+        compare_->compare(f->games.path());
+        auto* table = compare_->findChild<QTableView*>("compareTable");
+        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        QTest::qWait(50);  // every reader at the gate
+        const int held = blocks;
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(f->tools / "setups.csv");
+        QTest::qWait(100);
+        QCOMPARE(blocks.load(), held);
+        gate.open();
+        QVERIFY(done.wait(20000));
+        QVERIFY(done.front().front().toBool());
+        compare_->setBeforeBlock({});
+        const auto bytes = zelvaro::testing::readBytes(f->tools / "setups.csv");
+        const auto [saved, printed] = savedAndPrinted();
+        QCOMPARE(std::string(bytes.begin(), bytes.end()), printed);
+    }
+
     void screenReadersHearTheTableHeadersAndCells()
     {
         auto* table = open();
@@ -482,6 +527,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(compare_->isVisible());
+
+        // Under the program's own event loop, which a closed last window ends.
+        QTimer::singleShot(0, compare_, [this] { compare_->close(); });
+        QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 7);
+        QVERIFY(!compare_->isVisible());
     }
 
 private:

@@ -170,6 +170,44 @@ private slots:
         QCOMPARE(selectedText(files), QString("first.rp3"));
     }
 
+    // A double-click on a file selects it and does nothing more: Extract is
+    // Enter's, or the button's.
+    void aDoubleClickOnAFileStaysInert()
+    {
+        auto* files = f->find<FileList>("File1");
+        const QRect row = files->visualRect(files->model()->index(1, 0));
+        QVERIFY(!row.isEmpty());
+        QSignalSpy doubleClicked(files, &QAbstractItemView::doubleClicked);
+        // As a double-click arrives: a press and release, then the second press as a double-click.
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(doubleClicked.count(), 1);  // the view heard it
+        QCOMPARE(selectedText(files), files->text(1).trimmed());
+        QTest::qWait(50);
+        for (int i = 1; i <= kRows; ++i)
+            QCOMPARE(f->form->row(i).timer()->isActive(), false);
+        QCOMPARE(f->form->settingsText(), QString());
+        QVERIFY(f->messages.messages.isEmpty());
+    }
+
+    // A current file that is not selected (Ctrl+Space took the selection
+    // away) stays current when the focus leaves the list and comes back.
+    void aCurrentFileStaysCurrentAcrossTab()
+    {
+        auto* files = f->find<FileList>("File1");
+        files->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QTest::keyClick(files, Qt::Key_Down);
+        QTest::keyClick(files, Qt::Key_Down);
+        QTest::keyClick(files, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(selectedText(files), QString());
+        QCOMPARE(files->currentIndex().row(), 1);
+        QTest::keyClick(files, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QCOMPARE(files->currentIndex().row(), 1);
+    }
+
     // After a file is opened (or dropped), the focus is on the file list, so
     // that the next Enter extracts again rather than pressing the button it was on.
     void openingAFileTakesTheFocusToTheList()
