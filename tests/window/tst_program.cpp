@@ -1,11 +1,47 @@
 // The built zelvaro as a process: what its command line does before any window.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "program/program.h"
 #include "support/environment.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "zelvaro/about.h"
+
+#ifndef _WIN32
+namespace {
+
+// The inodes that process `pid` watches through inotify, as /proc tells them.
+QList<ino_t> watchedInodes(qint64 pid)
+{
+    QList<ino_t> inodes;
+    const QString fds = QString("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+        char target[64] = {};
+        const ssize_t n = ::readlink(qPrintable(fds + '/' + fd), target, sizeof target - 1);
+        if (n <= 0 || std::string_view(target, static_cast<std::size_t>(n)) != "anon_inode:inotify")
+            continue;
+        QFile info(QString("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        // "inotify wd:1 ino:1a2b sdev:800001 mask:..." (the inode in hexadecimal)
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (const qsizetype at = line.indexOf(" ino:"); line.startsWith("inotify") && at >= 0)
+                inodes << static_cast<ino_t>(line.mid(at + 5).split(' ').front().toULongLong(nullptr, 16));
+    }
+    return inodes;
+}
+
+}  // namespace
+#endif
 
 class TestProgram : public QObject {
     Q_OBJECT
@@ -83,6 +119,42 @@ private slots:
             QCOMPARE(shell.exitCode(), 1);
             QVERIFY2(shell.readAllStandardError().contains("zelvaro: write error: No space left on device"), arg);
         }
+    }
+
+    // Started without arguments, the window shows the folder it was started
+    // in; started in its own folder (as a menu entry may), the player's
+    // documents. Seen from outside: the folder shown is the one it watches.
+    void theWindowStartsInTheCurrentFolder_data()
+    {
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::newRow("a folder of the player's") << false;
+        QTest::newRow("the program's own folder") << true;
+    }
+    void theWindowStartsInTheCurrentFolder()
+    {
+        QFETCH(bool, inProgramFolder);
+        const zelvaro::testing::TempDir home;
+        std::filesystem::create_directories(home / "Documents");
+        std::filesystem::create_directories(home / "saves");
+        const auto program = zelvaro::testing::siblingProgram("zelvaro");
+        const auto expected = inProgramFolder ? home / "Documents" : home / "saves";
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString(home.path().string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        window.setProcessEnvironment(environment);
+        window.setWorkingDirectory(
+            QString::fromStdString((inProgramFolder ? program.parent_path() : home / "saves").string()));
+        window.start(QString::fromStdString(program.string()), {});
+        QVERIFY(window.waitForStarted());
+        const auto stop = qScopeGuard([&window] {
+            window.kill();
+            window.waitForFinished();
+        });
+        struct stat folder {};
+        QCOMPARE(::stat(expected.c_str(), &folder), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(watchedInodes(window.processId()).contains(folder.st_ino), 10000);
     }
 
     // Without a display the window says so and ends with 1, never an abort.
