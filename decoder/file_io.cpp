@@ -73,6 +73,12 @@ ReadResult readFullyAt(int fd, std::uint64_t offset, std::span<std::uint8_t> buf
     return {done, {}};
 }
 
+std::function<void(const std::filesystem::path&)>& whileFileOpen()
+{
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
 bool isWindowsDeviceName(const std::filesystem::path& name)
 {
     std::string stem = pathText(name);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ struct ReadResult {
 // A file that ends before the buffer is full is not an error; a folder is
 // "Is a directory" on every platform.
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+// Windows: runs once readAt() holds the file open, before it reads; tests
+// replace the file there, as another program may while a reader holds it.
+std::function<void(const std::filesystem::path&)>& whileFileOpen();
 
 // Whether Windows takes `name` (a file name, any extension) for a device
 // rather than a file: CON, PRN, AUX, NUL, COM1 ... COM9, LPT1 ... LPT9, in

@@ -83,6 +83,8 @@ ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::
     const int fd = openShared(path);
     if (fd < 0)
         return {0, openError(path)};
+    if (const auto& hook = whileFileOpen())
+        hook(path);
     const ReadResult result = readIfRegular(fd, offset, buffer);
     _close(fd);
     return result;

@@ -279,6 +279,14 @@ TEST(BadInputTest, WindowsDeviceNames)
     };
     for (const auto& [name, device] : cases)
         EXPECT_EQ(isWindowsDeviceName(pathFromUtf8(name)), device) << name;
+#ifdef _WIN32
+    // Such a name is never opened, in any folder: the system would open the device.
+    TempDir d;
+    for (const char* name : {"NUL.rp3", "con.rp3", "LPT1.rp3", "aux"}) {
+        std::array<std::uint8_t, 4> buffer{};
+        EXPECT_EQ(readAt(d / name, 0, buffer).error, make_error_code(FileErrc::device_name)) << name;
+    }
+#endif
 }
 
 #ifndef _WIN32

@@ -528,6 +528,29 @@ TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
     EXPECT_EQ(testing::snapshot(games.path()), before) << "a missing game file must not be created";
 }
 
+#ifdef _WIN32
+// A reader holds a file with delete sharing, so that the game (or the
+// player) may move or delete a save while it is read; the reader keeps the
+// content it opened.
+TEST(ReadAtTest, AFileBeingReadCanBeMovedAndDeleted)
+{
+    TempDir d;
+    demo::writeFile(d / "a.rp3", Bytes(4, 1));
+    std::error_code moved, deleted;
+    whileFileOpen() = [&](const std::filesystem::path& path) {
+        std::filesystem::rename(path, d / "a.bak", moved);
+        std::filesystem::remove(d / "a.bak", deleted);
+    };
+    std::array<std::uint8_t, 4> buffer{};
+    const ReadResult read = readAt(d / "a.rp3", 0, buffer);
+    whileFileOpen() = {};
+    EXPECT_FALSE(moved) << moved.message();
+    EXPECT_FALSE(deleted) << deleted.message();
+    EXPECT_FALSE(read.error) << read.error.message();
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), Bytes(4, 1));
+}
+#endif
+
 TEST_F(DecodeFilesTest, DecodingChangesNoFile)
 {
     const auto file = writeGame("a.rp3", demo::rowSettings(2, 4, 6, 8, 10, 12, 40));

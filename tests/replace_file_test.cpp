@@ -144,20 +144,6 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
     EXPECT_EQ(after.st_gid, 65534u);
 }
 
-TEST(ReplaceFileTest, ReadOnlyFileIsNotReplaced)
-{
-    if (!testing::permissionsApply())
-        GTEST_SKIP() << "running as root: permission bits do not stop writes";
-    TempDir d;
-    demo::writeFile(d / "t.sig", Bytes(4, 1));
-    std::filesystem::permissions(d / "t.sig", std::filesystem::perms(0444));
-    const auto error = replaceFile(d / "t.sig", Bytes(4, 2)).error;
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, std::errc::permission_denied);
-    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 1));
-    EXPECT_TRUE(ourTemps(d.path()).empty());
-}
-
 #endif
 
 #ifdef _WIN32
@@ -197,6 +183,53 @@ TEST(ReplaceFileTest, AFolderAnotherUserOwnsIsRefused)
     }
 }
 
+// A link or junction at the output or at its folder is never written
+// through (anyone may make c:\zelvaro\ one before the player); one further
+// up is followed when the player or the system made it. Wine cannot make
+// one, so the system's answers come through the seams.
+TEST(ReplaceFileTest, JunctionsAreWrittenThroughOnlyWhereThePlayerMadeThem)
+{
+    namespace fs = std::filesystem;
+    TempDir d;
+    fs::create_directories(d / "up" / "out");
+    const fs::path file = d / "up" / "out" / "t.sig";
+    const std::string player = "S-1-5-21-1-2-3-1000";
+    struct Case {
+        const char* what;
+        fs::path junction;
+        const char* owner;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the file", file, "S-1-5-21-1-2-3-1000", false},
+        {"its folder", d / "up" / "out", "S-1-5-21-1-2-3-1000", false},
+        {"further up, the player's", d / "up", "S-1-5-21-1-2-3-1000", true},
+        {"further up, the system's", d / "up", "S-1-5-18", true},
+        {"further up, another user's", d / "up", "S-1-5-21-1-2-3-1001", false},
+    };
+    auto& reparse = replace::reparsePointCall();
+    auto& lookup = replace::ownerLookup();
+    const auto systemReparse = reparse;
+    const auto systemLookup = lookup;
+    for (const auto& c : cases) {
+        demo::writeFile(file, Bytes(4, 1));
+        reparse = [&](const fs::path& path) { return path == c.junction; };
+        lookup.self = [&] { return std::optional<std::string>(player); };
+        lookup.ownerOf = [&](const fs::path& path) -> std::optional<std::string> {
+            return path == c.junction ? c.owner : player;
+        };
+        const ReplaceOutcome outcome = replaceFile(file, Bytes(4, 2));
+        reparse = systemReparse;
+        lookup = systemLookup;
+        EXPECT_EQ(!outcome.error, c.written) << c.what;
+        EXPECT_EQ(readBytes(file), c.written ? Bytes(4, 2) : Bytes(4, 1)) << c.what;
+        if (outcome.error) {
+            EXPECT_NE(outcome.error->reason().find("is a link or junction"), std::string::npos)
+                << outcome.error->reason();
+        }
+    }
+}
+
 // The rename is written through: it returns once the new name is on disk
 // (invisible under wine, so seen at the call).
 TEST(ReplaceFileTest, TheRenameIsWrittenThrough)
@@ -219,6 +252,25 @@ TEST(ReplaceFileTest, TheRenameIsWrittenThrough)
 }
 
 #endif
+
+// A file the player made read-only (its mode, or Windows' read-only
+// attribute) is not replaced: the replacement says so and leaves nothing.
+TEST(ReplaceFileTest, ReadOnlyFileIsNotReplaced)
+{
+#ifndef _WIN32
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop writes";
+#endif
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    std::filesystem::permissions(d / "t.sig", std::filesystem::perms(0444));
+    const auto error = replaceFile(d / "t.sig", Bytes(4, 2)).error;
+    std::filesystem::permissions(d / "t.sig", std::filesystem::perms(0644));  // so that it can be removed
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, std::errc::permission_denied);
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 1));
+    EXPECT_TRUE(ourTemps(d.path()).empty());
+}
 
 TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
 {
@@ -367,6 +419,7 @@ TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
     EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no copy or temporary is left";
 }
 
+#ifndef _WIN32
 // A copy at our copy's name that another user made (anyone may write a
 // shared folder) is not ours to put back over the file: it is named and left alone.
 TEST(ReplaceFileTest, AnotherUsersCopyIsNeverPutBack)
@@ -390,6 +443,8 @@ TEST(ReplaceFileTest, AnotherUsersCopyIsNeverPutBack)
         << failed.warnings.front();
     EXPECT_EQ(readBytes(oldCopyOf(d / "t.sig")), Bytes(404, 7));
 }
+
+#endif
 
 // A full disk while the file itself is written: the old content stays
 // whole, byte for byte, the holes of a sparse one too (where the new bytes landed).

@@ -106,6 +106,11 @@ struct OwnerLookup {
 };
 OwnerLookup& ownerLookup();
 
+// Windows: whether `path` is a link or junction (a reparse point), as the
+// system says; tests replace it, since wine cannot make one.
+using ReparsePointCall = std::function<bool(const std::filesystem::path& path)>;
+ReparsePointCall& reparsePointCall();
+
 // Windows: the system's move of `from` over `to` with MoveFileExW's `flags`,
 // below the replacement's rename; tests wrap it to see the flags it is given.
 using MoveFileCall =

@@ -26,8 +26,7 @@ std::error_code windowsError()
 
 bool isReparsePoint(const fs::path& path)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return replace::reparsePointCall()(path);
 }
 
 OVERLAPPED at(std::uint64_t offset)
@@ -159,6 +158,15 @@ std::error_code ReplaceCalls::syncFolder(const fs::path&)
 }
 
 namespace replace {
+
+ReparsePointCall& reparsePointCall()
+{
+    static ReparsePointCall call = [](const fs::path& path) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    return call;
+}
 
 MoveFileCall& moveFileCall()
 {
