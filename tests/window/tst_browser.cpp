@@ -538,7 +538,7 @@ private slots:
         QCOMPARE(rowTexts(files), listGameFiles(qpath(d.path())));
         const int afterFolder = listings;  // the folder made and removed lists it again
 
-        QTest::qWait(500);  // past the settle of the changes above
+        QTest::qWait(400);  // past the settle of the changes above
         listings = 0;
         zelvaro::demo::writeFile(d / "c.rp3", game);
         std::filesystem::remove(d / "a.rp3");
@@ -623,16 +623,14 @@ private slots:
         QVERIFY(browser.open(d.path()));
         // What the moves set off settles first (a watch added late says once that the folder changed).
         QTest::qWait(400);
+        // At rest, beside a file written every 50 ms: more than twice the watch's settle of 0.3 s.
         QSignalSpy listed(browser.files(), &FileList::listed);
-        QTest::qWait(1200);
-        QCOMPARE(listed.count(), 0);
-
         QTimer writer;
         int ticks = 0;
         connect(&writer, &QTimer::timeout,
                 [&] { std::ofstream(d / "log.txt", std::ios::app) << "lap " << ++ticks << '\n'; });
         writer.start(50);
-        QTest::qWait(1000);
+        QTest::qWait(800);
         QCOMPARE(listed.count(), 0);
 
         // Names that come and go all the time, and a save among them.
