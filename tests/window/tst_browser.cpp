@@ -274,6 +274,7 @@ private slots:
         browser.refresh();  // F5
         QCOMPARE(selectedText(folders), qpath(d.path().filename()));
 
+#ifndef _WIN32  // Windows keeps a watched folder (a delete pending) until the watch lets it go
         QVERIFY(browser.open(d / "a" / "b" / "c"));
         std::filesystem::remove(d / "a" / "b" / "c");
         browser.refresh();
@@ -281,6 +282,7 @@ private slots:
         std::filesystem::remove_all(d / "a");  // heard by the watch
         QTRY_COMPARE_WITH_TIMEOUT(folders->nativePath(), d.path(), kAboutASecond);
         QCOMPARE(selectedText(folders), qpath(d.path().filename()));
+#endif
         QVERIFY(messages.messages.isEmpty());
     }
 

@@ -86,6 +86,18 @@ private slots:
             QCOMPARE(scale, 2.0);
     }
 
+    // The window opens in the middle of its screen's free area (where a
+    // window manager places frames as it likes, as openbox does under xcb,
+    // only offscreen tells ours from its).
+    void windowOpensCentred()
+    {
+        if (QGuiApplication::platformName() != "offscreen")
+            QSKIP("the window manager has the last word on the frame's place");
+        const QRect free = f->form->screen()->availableGeometry();
+        const QPoint off = f->form->frameGeometry().center() - free.center();
+        QVERIFY2(off.manhattanLength() <= 30, qPrintable(QString("%1,%2 off the centre").arg(off.x()).arg(off.y())));
+    }
+
     void windowFrame()
     {
         Form1& form = *f->form;
