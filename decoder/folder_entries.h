@@ -14,10 +14,9 @@
 #include <system_error>
 
 #include "decoder/file_io.h"
+#include "decoder/name_list.h"
 
 namespace zelvaro {
-
-using NameView = std::basic_string_view<std::filesystem::path::value_type>;
 
 enum class EntryType {
     regular,     // the listing says: a regular file

@@ -45,8 +45,7 @@ bool isGameFileName(const std::filesystem::path& path)
 
 bool gameFileNameLess(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    return gameFileNameLess(std::basic_string_view<std::filesystem::path::value_type>(a.native()),
-                            std::basic_string_view<std::filesystem::path::value_type>(b.native()));
+    return gameFileNameLess(NameView(a.native()), NameView(b.native()));
 }
 
 ReadingFaults faultsOf(const TuningReading& reading)

@@ -23,8 +23,6 @@ namespace zelvaro {
 
 class GameFolder {
 public:
-    using Name = std::filesystem::path::string_type;
-
     // Lists `folder` as listGameFolder() does.
     explicit GameFolder(const std::filesystem::path& folder);
     ~GameFolder();

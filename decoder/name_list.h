@@ -15,26 +15,31 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace zelvaro {
 
+// A file name as the system gives it (any bytes on POSIX, UTF-16 units on
+// Windows), and a view of one.
+using Name = std::filesystem::path::string_type;
+using NameView = std::basic_string_view<std::filesystem::path::value_type>;
+
 class NameList {
 public:
     using Char = std::filesystem::path::value_type;
-    using View = std::basic_string_view<Char>;
 
     std::size_t size() const { return spans_.size(); }
     bool empty() const { return spans_.empty(); }
-    View operator[](std::size_t i) const
+    NameView operator[](std::size_t i) const
     {
         const Span span = spans_[i];
-        return View(blocks_[span.offset / kBlock].get() + span.offset % kBlock, span.size);
+        return NameView(blocks_[span.offset / kBlock].get() + span.offset % kBlock, span.size);
     }
-    View at(std::size_t i) const { return (*this)[checked(i)]; }
+    NameView at(std::size_t i) const { return (*this)[checked(i)]; }
 
-    void push_back(View name)
+    void push_back(NameView name)
     {
         if (name.size() > kBlock)
             throw std::length_error("a file name longer than any system gives");
@@ -51,7 +56,7 @@ public:
     }
     // `name` at `i`, the names from there on one place later; its units go
     // after the others (those of a name erased stay until the list goes).
-    void insert(std::size_t i, View name)
+    void insert(std::size_t i, NameView name)
     {
         push_back(name);
         std::rotate(spans_.begin() + static_cast<std::ptrdiff_t>(checkedEnd(i)), spans_.end() - 1, spans_.end());
@@ -77,13 +82,13 @@ public:
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = View;
+        using value_type = NameView;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
-        using reference = View;
+        using reference = NameView;
 
         const_iterator() = default;
-        View operator*() const { return (*list_)[i_]; }
+        NameView operator*() const { return (*list_)[i_]; }
         const_iterator& operator++()
         {
             ++i_;

@@ -168,7 +168,7 @@ bool FileList::select(const std::filesystem::path& name)
     return true;
 }
 
-bool FileList::relist(const std::vector<std::filesystem::path::string_type>& names)
+bool FileList::relist(const std::vector<zelvaro::Name>& names)
 {
     if (listing_.running() || !model_->folder() || model_->folder()->error())
         return false;

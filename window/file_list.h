@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "decoder/name_list.h"
 #include "window/browser_list.h"
 #include "window/off_thread.h"
 #include "window/paths.h"
@@ -43,7 +44,7 @@ public:
     // The files called `names` of the folder shown listed again, each as
     // listing the folder would find it, the selection and the scroll kept;
     // false when that cannot be (a listing runs, none is shown): list it then.
-    bool relist(const std::vector<std::filesystem::path::string_type>& names);
+    bool relist(const std::vector<zelvaro::Name>& names);
 
 signals:
     // The names of the folder set last are shown.

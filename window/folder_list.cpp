@@ -75,12 +75,12 @@ public:
     }
     int chainLength() const { return static_cast<int>(chain_.size()); }
     // The name of the subfolder in `row`; empty for a row of the chain.
-    std::filesystem::path::string_type subfolderName(int row) const
+    zelvaro::Name subfolderName(int row) const
     {
         const auto i = static_cast<std::size_t>(row);
         return row >= 0 && i >= chain_.size() && i < chain_.size() + subfolders_.size()
-                   ? std::filesystem::path::string_type(subfolders_[i - chain_.size()])
-                   : std::filesystem::path::string_type();
+                   ? zelvaro::Name(subfolders_[i - chain_.size()])
+                   : zelvaro::Name();
     }
     // The row of the subfolder `name`, or -1.
     int rowOfSubfolder(zelvaro::NameView name) const

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "decoder/name_list.h"
+
 // Watches one folder for entries made, removed or renamed, by the system's
 // own names: on Linux through inotify (a folder whose name is not UTF-8,
 // which Qt's watcher cannot name, included), elsewhere through Qt's watcher.
@@ -28,7 +30,7 @@ public:
     // the system lost, a platform that names nothing): list it again.
     struct Changes {
         bool whole = false;
-        std::vector<std::filesystem::path::string_type> names;
+        std::vector<zelvaro::Name> names;
     };
     Changes takeChanges();
 
