@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "decoder/ascii_case.h"
 #include "decoder/name_sort_key.h"
@@ -47,6 +49,20 @@ bool gameFileNameLess(NameView x, NameView y)
 
 namespace {
 
+// Runs `listing`; names that do not fit in memory (or in a listing) make an
+// error of the folder's, as a folder that cannot be read does.
+template <typename Listing>
+std::error_code withinMemory(Listing&& listing)
+{
+    try {
+        listing();
+        return {};
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return std::make_error_code(std::errc::not_enough_memory);
+}
+
 // Where `name` stands or would stand among the first `count` of `names`.
 std::size_t placeOf(const NameList& names, NameView name, std::size_t count)
 {
@@ -76,37 +92,45 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
     prefix_ = pathText(joinInFolder(folder_, "x"));
     prefix_.pop_back();
 
-    FolderEntries entries(folder);
-    std::vector<bool> regular;  // per name, in listing order
-    NameView name;
-    EntryType type;
-    while (entries.next(name, type)) {
-        if (!isGameFileName(name))
-            continue;
-        const bool listedRegular = type == EntryType::regular;
-        if (type == EntryType::unresolved)
-            type = entries.follow(name);  // a link: what it leads to
-        if (type == EntryType::special) {
-            passedOver_.emplace_back(name);
-        } else if (type != EntryType::folder) {
-            names_.push_back(name);
-            regular.push_back(listedRegular);
+    const std::error_code error = withinMemory([&] {
+        FolderEntries entries(folder);
+        std::vector<bool> regular;  // per name, in listing order
+        NameView name;
+        EntryType type;
+        while (entries.next(name, type)) {
+            if (!isGameFileName(name))
+                continue;
+            const bool listedRegular = type == EntryType::regular;
+            if (type == EntryType::unresolved)
+                type = entries.follow(name);  // a link: what it leads to
+            if (type == EntryType::special) {
+                passedOver_.emplace_back(name);
+            } else if (type != EntryType::folder) {
+                names_.push_back(name);
+                regular.push_back(listedRegular);
+            }
         }
-    }
-    identity_ = entries.identity();
-    if (entries.error()) {
+        identity_ = entries.identity();
+        if (entries.error()) {
+            names_.clear();
+            passedOver_.clear();
+            error_ = FileError{.path = folder, .code = entries.error()};
+            return;
+        }
+        const std::vector<std::uint32_t> order = sortedByName(names_);
+        names_.reorder(order);
+        listedRegular_.reserve(order.size());
+        for (const std::uint32_t i : order)
+            listedRegular_.push_back(regular[i]);
+        std::sort(passedOver_.begin(), passedOver_.end(),
+                  [](const Name& a, const Name& b) { return gameFileNameLess(NameView(a), NameView(b)); });
+    });
+    if (error) {
         names_.clear();
-        passedOver_.clear();
-        error_ = FileError{.path = folder, .code = entries.error()};
-        return;
+        passedOver_ = {};
+        listedRegular_ = {};
+        error_ = FileError{.path = folder, .code = error};
     }
-    const std::vector<std::uint32_t> order = sortedByName(names_);
-    names_.reorder(order);
-    listedRegular_.reserve(order.size());
-    for (const std::uint32_t i : order)
-        listedRegular_.push_back(regular[i]);
-    std::sort(passedOver_.begin(), passedOver_.end(),
-              [](const Name& a, const Name& b) { return gameFileNameLess(NameView(a), NameView(b)); });
 }
 
 GameFolder::~GameFolder()
@@ -170,19 +194,22 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
     SubfolderListing listing;
     FolderEntries entries(folder);
     NameList found;
-    NameView name;
-    EntryType type;
-    while (entries.next(name, type)) {
-        if (!withHidden && name.front() == '.')
-            continue;
-        if (type == EntryType::unresolved)
-            type = entries.follow(name);
-        if (type == EntryType::folder)
-            found.push_back(name);
-    }
-    if ((listing.error = entries.error()))
+    const std::error_code error = withinMemory([&] {
+        NameView name;
+        EntryType type;
+        while (entries.next(name, type)) {
+            if (!withHidden && name.front() == '.')
+                continue;
+            if (type == EntryType::unresolved)
+                type = entries.follow(name);
+            if (type == EntryType::folder)
+                found.push_back(name);
+        }
+        if (!entries.error())
+            found.reorder(sortedByName(found));
+    });
+    if ((listing.error = error ? error : entries.error()))
         return listing;
-    found.reorder(sortedByName(found));
     listing.names = std::move(found);
     return listing;
 }

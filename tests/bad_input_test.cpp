@@ -2,6 +2,7 @@
 // message, and no file is created or changed anywhere.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -382,6 +383,49 @@ TEST(BadInputTest, GameFilesAreJudgedByWhatTheirLinksLeadTo)
         changed.push_back(before.pathOf(name));
     EXPECT_EQ(changed, listing.files);
 }
+
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory takes no limit of the address space
+// Names that do not fit in memory make an error of the folder's, as a
+// folder that cannot be read does: the listing says so, nothing is thrown.
+TEST(BadInputTest, AListingWithoutRoomIsAnError)
+{
+    TempDir d;
+    const std::string longName(150, 'x');
+    for (int i = 0; i < 5000; ++i)
+        demo::writeFile(d / (longName + std::to_string(i) + ".rp3"), {});
+    fs::create_directory(d / "sub");
+    for (int i = 0; i < 5000; ++i)
+        fs::create_directory(d / "sub" / (longName + std::to_string(i)));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // No more address space than the process has now, and the free room
+        // of its heap (what earlier tests left) taken up, all but 64 KB.
+        std::vector<std::unique_ptr<char[]>> ballast;
+        ballast.reserve(1 << 20);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{now, now};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        try {
+            while (ballast.size() < ballast.capacity())
+                ballast.emplace_back(new char[4096]);
+        } catch (const std::bad_alloc&) {
+        }
+        ballast.resize(ballast.size() > 16 ? ballast.size() - 16 : 0);
+        const GameFolder folder(d.path());
+        const bool files =
+            folder.error() && folder.error()->code == std::errc::not_enough_memory && folder.names().empty();
+        const bool folders = listSubfolders(d / "sub", false).error == std::errc::not_enough_memory;
+        ::_exit(files && folders ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 // A folder renamed away and a link to another put at its name between the
 // listing and the reading: the other folder's files are never decoded under

@@ -228,12 +228,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
     worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_] {
-        std::shared_ptr<zelvaro::GameFolder> listing;
-        try {
-            listing = std::make_shared<zelvaro::GameFolder>(d->folder);
-        } catch (const std::exception&) {
-            // No room for the names: shown as a folder without files.
-        }
+        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
             loads[p.index()] = zelvaro::loadSignatureTable(p, tables);

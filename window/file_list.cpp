@@ -124,15 +124,8 @@ void FileList::setPath(const std::filesystem::path& dir)
     nativePath_ = dir;
     path_ = QDir::fromNativeSeparators(fromFsPath(dir));
 
-    listing_.start(
-        [dir]() -> Listed {
-            try {
-                return std::make_shared<zelvaro::GameFolder>(dir);
-            } catch (const std::exception&) {
-                return nullptr;  // no room for the names: shown as a folder without files
-            }
-        },
-        [this](Listed folder) { showListing(std::move(folder)); });
+    listing_.start([dir]() -> Listed { return std::make_shared<zelvaro::GameFolder>(dir); },
+                   [this](Listed folder) { showListing(std::move(folder)); });
     viewport()->update();
 }
 
