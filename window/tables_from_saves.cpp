@@ -18,7 +18,7 @@
 #include "tools/replace_file.h"
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
-#include "window/folder_watch.h"
+#include "window/browser/folder_watch.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/utf8_text.h"

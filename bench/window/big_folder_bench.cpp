@@ -27,9 +27,9 @@
 #include "demo/demo_data.h"
 #include "interleave.h"
 #include "support/temp_dir.h"
+#include "window/browser/file_list.h"
+#include "window/browser/folder_list.h"
 #include "window/compare_window.h"
-#include "window/file_list.h"
-#include "window/folder_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
 

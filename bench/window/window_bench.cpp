@@ -20,7 +20,7 @@
 #include "interleave.h"
 #include "ratio_reporter.h"
 #include "support/temp_dir.h"
-#include "window/file_list.h"
+#include "window/browser/file_list.h"
 #include "window/form1.h"
 #include "window/form_layout.h"
 #include "window/message_sink.h"

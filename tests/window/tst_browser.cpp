@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "support/gate.h"
-#include "window/drive_list.h"
-#include "window/file_browser.h"
-#include "window/file_list.h"
-#include "window/folder_list.h"
+#include "window/browser/drive_list.h"
+#include "window/browser/file_browser.h"
+#include "window/browser/file_list.h"
+#include "window/browser/folder_list.h"
+#include "window/browser/wine_prefixes.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
-#include "window/wine_prefixes.h"
 #include "window_support.h"
 
 #ifndef _WIN32

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "window/file_list.h"
-#include "window/folder_list.h"
+#include "window/browser/file_list.h"
+#include "window/browser/folder_list.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
 #include "window_support.h"

@@ -9,8 +9,8 @@
 #include "decoder/game_file.h"
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
+#include "window/browser/file_list.h"
 #include "window/credits_line.h"
-#include "window/file_list.h"
 #include "window/tables_from_saves.h"
 #include "window_support.h"
 

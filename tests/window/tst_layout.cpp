@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <map>
 
-#include "window/file_list.h"
+#include "window/browser/file_list.h"
 #include "window/form_layout.h"
 #include "window/message_sink.h"
 #include "window/paths.h"

@@ -16,9 +16,9 @@
 
 #include "decoder/found_name.h"
 #include "decoder/table_folders.h"
-#include "window/drive_list.h"
-#include "window/file_list.h"
-#include "window/folder_list.h"
+#include "window/browser/drive_list.h"
+#include "window/browser/file_list.h"
+#include "window/browser/folder_list.h"
 #include "window/link_label.h"
 #include "window/palette_colours.h"
 #include "window/paths.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/file_list.h"
-#include "window/off_thread.h"
+#include "window/browser/file_list.h"
+#include "window/browser/off_thread.h"
 #include "window/setting_row.h"
 
 namespace {

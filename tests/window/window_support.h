@@ -13,7 +13,7 @@
 #include "demo/demo_data.h"
 #include "support/demo_folders.h"
 #include "support/temp_dir.h"
-#include "window/browser_list.h"
+#include "window/browser/browser_list.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
 

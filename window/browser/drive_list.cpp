@@ -1,4 +1,4 @@
-#include "window/drive_list.h"
+#include "window/browser/drive_list.h"
 
 #include <QAccessibleWidget>
 #include <QDir>

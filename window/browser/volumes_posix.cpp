@@ -3,9 +3,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "window/drive_list.h"
+#include "window/browser/drive_list.h"
+#include "window/browser/wine_prefixes.h"
 #include "window/paths.h"
-#include "window/wine_prefixes.h"
 
 std::vector<Volume> listVolumes()
 {

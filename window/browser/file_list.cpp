@@ -1,4 +1,4 @@
-#include "window/file_list.h"
+#include "window/browser/file_list.h"
 
 #include <QAbstractListModel>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "window/drive_list.h"
+#include "window/browser/drive_list.h"
 
 class FolderList;
 class FileList;

@@ -1,4 +1,4 @@
-#include "window/off_thread.h"
+#include "window/browser/off_thread.h"
 
 #include <QTimer>
 #include <optional>

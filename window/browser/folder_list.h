@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "decoder/game_folder.h"
-#include "window/browser_list.h"
-#include "window/off_thread.h"
+#include "window/browser/browser_list.h"
+#include "window/browser/off_thread.h"
 
 class FolderModel;
 

@@ -1,4 +1,4 @@
-#include "window/folder_list.h"
+#include "window/browser/folder_list.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "decoder/game_folder.h"
-#include "window/browser_list.h"
-#include "window/folder_icons.h"
+#include "window/browser/browser_list.h"
+#include "window/browser/folder_icons.h"
 #include "window/paths.h"
 
 namespace {

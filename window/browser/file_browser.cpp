@@ -1,12 +1,12 @@
-#include "window/file_browser.h"
+#include "window/browser/file_browser.h"
 
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
 
-#include "window/file_list.h"
-#include "window/folder_list.h"
-#include "window/folder_watch.h"
+#include "window/browser/file_list.h"
+#include "window/browser/folder_list.h"
+#include "window/browser/folder_watch.h"
 #include "window/form_layout.h"
 #include "window/message_sink.h"
 #include "window/paths.h"

@@ -1,4 +1,4 @@
-#include "window/folder_icons.h"
+#include "window/browser/folder_icons.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,6 +1,6 @@
 #include <QDir>
 
-#include "window/drive_list.h"
+#include "window/browser/drive_list.h"
 
 std::vector<Volume> listVolumes()
 {

@@ -1,4 +1,4 @@
-#include "window/browser_list.h"
+#include "window/browser/browser_list.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include <QFileSystemWatcher>
 #include <utility>
 
-#include "window/folder_watch.h"
+#include "window/browser/folder_watch.h"
 #include "window/paths.h"
 
 struct FolderWatch::Impl {

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "window/folder_watch.h"
-#include "window/off_thread.h"
+#include "window/browser/folder_watch.h"
+#include "window/browser/off_thread.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/wine_prefixes.h"
+#include "window/browser/wine_prefixes.h"
 
 #include <algorithm>
 #include <set>
