@@ -384,7 +384,7 @@ TEST(BadInputTest, GameFilesAreJudgedByWhatTheirLinksLeadTo)
     EXPECT_EQ(changed, listing.files);
 }
 
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory takes no limit of the address space
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // a sanitizer's shadow takes no such limit
 // Names that do not fit in memory make an error of the folder's, as a
 // folder that cannot be read does: the listing says so, nothing is thrown.
 TEST(BadInputTest, AListingWithoutRoomIsAnError)
