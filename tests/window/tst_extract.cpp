@@ -300,6 +300,7 @@ private slots:
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());
         f->find<QPushButton>("Command3")->click();
+        f->finishGlides();
         QVERIFY(f->waitForGlidesToEnd());
 
         if (message.isEmpty()) {

@@ -96,6 +96,13 @@ bool WindowFixture::waitForGlidesToEnd(int timeoutMs) const
         timeoutMs);
 }
 
+void WindowFixture::finishGlides() const
+{
+    for (int n = 1; n <= kRows; ++n)
+        for (int tick = 0; tick <= 2 * 200 && form->row(n).timer()->isActive(); ++tick)
+            form->row(n).GlideTick();
+}
+
 QString WindowFixture::valueText(int order) const
 {
     return form->row(order).valueLabel()->text();

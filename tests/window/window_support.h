@@ -71,6 +71,9 @@ struct WindowFixture : zelvaro::testing::DemoFolders {
     void select(const QString& name) const;
     // Waits until no row glides any more.
     bool waitForGlidesToEnd(int timeoutMs = 10000) const;
+    // Runs every glide's remaining ticks now, one after another: for a test
+    // that looks at where the sliders end, not at how they get there.
+    void finishGlides() const;
     QString valueText(int order) const;
 
     zelvaro::testing::TempDir tools;
