@@ -44,8 +44,6 @@ namespace {
 using zelvaro::kParameterCount;
 using zelvaro::kTuningParameters;
 
-constexpr int kPollMs = 50;  // how often the window asks for rows
-
 // The selection's highlight covers a cell's background: a selected cell that
 // differs keeps a bar of the difference's hue along its left edge.
 class DifferenceDelegate : public QStyledItemDelegate {
@@ -83,6 +81,7 @@ struct CompareWindow::Decoding {
     bool listed = false;
     std::atomic<bool> done{false};
     std::atomic<bool> stop{false};
+    std::atomic<bool> told{false};  // the window has been told that rows wait, and not looked yet
     std::optional<std::filesystem::path> reference;
 };
 
@@ -106,7 +105,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       saveButton_(new QPushButton(tr("Save as CSV..."), this)),
       status_(new QLabel(this)),
       empty_(new QLabel(this)),
-      poll_(new QTimer(this)),
+      nextBatch_(new QTimer(this)),
       taken_(std::make_unique<DecodedRows>()),
       savePoll_(new QTimer(this))
 {
@@ -190,8 +189,9 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
     connect(stopButton_, &QPushButton::clicked, this, &CompareWindow::stop);
     connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
-    poll_->setInterval(kPollMs);
-    connect(poll_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
+    nextBatch_->setSingleShot(true);
+    nextBatch_->setInterval(0);
+    connect(nextBatch_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
     savePoll_->setInterval(50);
     connect(savePoll_, &QTimer::timeout, this, &CompareWindow::takeSaved);
 
@@ -227,7 +227,19 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
-    worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_] {
+    // The window hears that rows wait once until it has looked at them:
+    // a call queued on its thread, which goes with the window should it close first.
+    const auto tell = [this, d = decoding_] {
+        if (!d->told.exchange(true))
+            QMetaObject::invokeMethod(
+                this,
+                [this, d] {
+                    if (d == decoding_)
+                        takeDecoded();
+                },
+                Qt::QueuedConnection);
+    };
+    worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
@@ -238,29 +250,36 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
             d->tables = loads;
             d->listed = true;
         }
+        tell();
         if (listing && !listing->error()) {
             const bool open = !listing->openForReading();
             zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = hook},
-                                        [&d, &loads](std::size_t, const zelvaro::CodeBlockRead& read) {
+                                        [&d, &loads, &tell](std::size_t, const zelvaro::CodeBlockRead& read) {
                                             if (d->stop)
                                                 return false;
                                             const CompareRow row = DecodedRows::decode(read, loads);
-                                            const std::lock_guard lock(d->mutex);
-                                            d->decoded.add(row, read);
+                                            {
+                                                const std::lock_guard lock(d->mutex);
+                                                d->decoded.add(row, read);
+                                            }
+                                            tell();
                                             return true;
                                         });
             if (open)
                 listing->closeForReading();
         }
-        const std::lock_guard lock(d->mutex);
-        d->done = true;
+        {
+            const std::lock_guard lock(d->mutex);
+            d->done = true;
+        }
+        tell();
     });
-    poll_->start(kPollMs);
+    decodingNow_ = true;
 }
 
 bool CompareWindow::isDecoding() const
 {
-    return poll_->isActive();
+    return decodingNow_;
 }
 
 void CompareWindow::stop()
@@ -274,6 +293,7 @@ void CompareWindow::stop()
 void CompareWindow::takeDecoded()
 {
     const auto d = decoding_;
+    d->told = false;  // rows that come from now on are told again
     bool done = false;
     {
         const std::lock_guard lock(d->mutex);
@@ -321,12 +341,14 @@ void CompareWindow::takeDecoded()
         return;
     }
     // What is left goes in at the next pass of the event loop, after what waits there.
-    poll_->setInterval(more ? 0 : kPollMs);
+    if (more)
+        nextBatch_->start();
 }
 
 void CompareWindow::finish()
 {
-    poll_->stop();
+    nextBatch_->stop();
+    decodingNow_ = false;
     progress_->hide();
     stopButton_->setEnabled(false);
     if (worker_.joinable())

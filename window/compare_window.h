@@ -95,8 +95,9 @@ private:
     QPushButton* stopButton_;
     QPushButton* saveButton_;
     QLabel* status_;
-    QLabel* empty_;  // in the rows' place when the folder holds no game file
-    QTimer* poll_;
+    QLabel* empty_;                       // in the rows' place when the folder holds no game file
+    QTimer* nextBatch_;                   // rows that wait go in at the next pass of the event loop
+    bool decodingNow_ = false;            // from compare() until the last row is in
     std::unique_ptr<DecodedRows> taken_;  // what the decoding delivered, on its way to the model
     qint64 nsPerRow_ = 0;                 // how long the last batch took a row to go in
     QTimer* savePoll_;
