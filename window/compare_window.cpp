@@ -41,6 +41,16 @@
 
 namespace {
 
+// A worker's word to the window that something waits for it: `look` queued
+// on the window's thread (and dropped should the window close first), once
+// until the look clears `told`.
+template <typename Look>
+void tellOnce(std::atomic<bool>& told, QObject* window, Look look)
+{
+    if (!told.exchange(true))
+        QMetaObject::invokeMethod(window, std::move(look), Qt::QueuedConnection);
+}
+
 using zelvaro::kParameterCount;
 using zelvaro::kTuningParameters;
 
@@ -89,6 +99,7 @@ struct CompareWindow::Saving {
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> told{false};            // the window has been told of progress, and not looked yet
     std::optional<zelvaro::FileError> error;  // written before finished
 };
 
@@ -106,8 +117,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       status_(new QLabel(this)),
       empty_(new QLabel(this)),
       nextBatch_(new QTimer(this)),
-      taken_(std::make_unique<DecodedRows>()),
-      savePoll_(new QTimer(this))
+      taken_(std::make_unique<DecodedRows>())
 {
     setObjectName("CompareWindow");
     static const bool accessible = (QAccessible::installFactory(accessibleCompareWindow), true);
@@ -192,8 +202,6 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     nextBatch_->setSingleShot(true);
     nextBatch_->setInterval(0);
     connect(nextBatch_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
-    savePoll_->setInterval(50);
-    connect(savePoll_, &QTimer::timeout, this, &CompareWindow::takeSaved);
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);
@@ -227,17 +235,11 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
-    // The window hears that rows wait once until it has looked at them:
-    // a call queued on its thread, which goes with the window should it close first.
     const auto tell = [this, d = decoding_] {
-        if (!d->told.exchange(true))
-            QMetaObject::invokeMethod(
-                this,
-                [this, d] {
-                    if (d == decoding_)
-                        takeDecoded();
-                },
-                Qt::QueuedConnection);
+        tellOnce(d->told, this, [this, d] {
+            if (d == decoding_)
+                takeDecoded();
+        });
     };
     worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
@@ -503,7 +505,13 @@ void CompareWindow::startSaving()
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Saving %1...").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
-    saver_ = std::jthread([s = saving_, rows, file = saveTo_, hook = beforeBlock_] {
+    const auto tell = [this, s = saving_] {
+        tellOnce(s->told, this, [this, s] {
+            if (s == saving_)
+                takeSaved();
+        });
+    };
+    saver_ = std::jthread([s = saving_, rows, file = saveTo_, hook = beforeBlock_, tell] {
         std::ostringstream out;
         const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
         printer->header(out);
@@ -516,6 +524,8 @@ void CompareWindow::startSaving()
             else
                 printer->fileRead(out, text, zelvaro::decodeCodeBlock(read.block, rows->tables));
             s->done.store(i + 1, std::memory_order_relaxed);
+            if ((i + 1) % zelvaro::batch::kReadBlock == 0)
+                tell();  // the progress, a block at a time
             return !s->stop;
         };
         bool whole = true;
@@ -544,17 +554,17 @@ void CompareWindow::startSaving()
         }
         s->stop = s->stop || !whole;
         s->finished = true;
+        tell();
     });
-    savePoll_->start();
 }
 
 void CompareWindow::takeSaved()
 {
     const auto s = saving_;
+    s->told = false;  // what comes from now on is told again
     progress_->setValue(static_cast<int>(s->done.load(std::memory_order_relaxed)));
     if (!s->finished)
         return;
-    savePoll_->stop();
     if (saver_.joinable())
         saver_.join();
     saving_.reset();

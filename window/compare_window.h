@@ -100,7 +100,6 @@ private:
     bool decodingNow_ = false;            // from compare() until the last row is in
     std::unique_ptr<DecodedRows> taken_;  // what the decoding delivered, on its way to the model
     qint64 nsPerRow_ = 0;                 // how long the last batch took a row to go in
-    QTimer* savePoll_;
 
     struct Decoding;
     std::function<void(unsigned, std::size_t)> beforeBlock_;
