@@ -55,7 +55,7 @@ struct ReadResult {
 ReadResult readAt(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
 // Windows: runs once readAt() holds the file open, before it reads; tests
-// replace the file there, as another program may while a reader holds it.
+// move or delete the file there, as the game or the player may meanwhile.
 std::function<void(const std::filesystem::path&)>& whileFileOpen();
 
 // Whether Windows takes `name` (a file name, any extension) for a device
