@@ -19,16 +19,6 @@
 
 namespace {
 
-// Where the table tools read samples and write tables: fixed, not configurable.
-std::filesystem::path toolFolder()
-{
-#ifdef _WIN32
-    return std::filesystem::path(L"c:\\zelvaro\\");
-#else
-    return toFsPath(QDir::homePath()) / "zelvaro";
-#endif
-}
-
 constexpr const char* kUsage =
     "Usage: zelvaro [FILE.rp3 | FOLDER]\n"
     "Shows the car tuning stored in a racing game's .rp3 save files.\n"
@@ -86,7 +76,7 @@ int run(int argc, char** argv)
     const bool inProgramFolder = QDir(QDir::currentPath()) == QDir(QCoreApplication::applicationDirPath());
     const std::filesystem::path start = toFsPath(
         inProgramFolder ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : QDir::currentPath());
-    Form1 form(zelvaro::standardTableFolders(programFolder), toolFolder(), start, messages);
+    Form1 form(zelvaro::standardTableFolders(programFolder), zelvaro::toolFolder(), start, messages);
     QObject::connect(&form, &Form1::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     // "zelvaro PATH.rp3", as a file manager's "Open with" passes it: opened

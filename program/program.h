@@ -11,6 +11,10 @@ namespace zelvaro {
 // The folder that holds this program's executable; the tables lie there by default.
 std::filesystem::path programFolder(const char* argv0);
 
+// Where the table tools read samples and write tables: fixed, not
+// configurable: c:\zelvaro on Windows, ~/zelvaro elsewhere.
+std::filesystem::path toolFolder();
+
 // The program's arguments, without its name, as UTF-8 (on POSIX as the bytes
 // they are). On Windows they are taken wide, so that no letter outside the
 // code page is lost or changed; make paths of them with pathFromUtf8.

@@ -1,3 +1,7 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <system_error>
 
 #include "program/program.h"
@@ -13,6 +17,17 @@ std::filesystem::path programFolder(const char* argv0)
     // Last resort where the system cannot say: the path we were started by.
     std::error_code ignored;
     return std::filesystem::absolute(argv0, ignored).parent_path();
+}
+
+std::filesystem::path toolFolder()
+{
+    // $HOME first, as the shell and Qt take it; the password entry where it is unset.
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
+    }
+    return std::filesystem::path(home) / "zelvaro";
 }
 
 std::vector<std::string> programArguments(int argc, char** argv)

@@ -22,6 +22,11 @@ std::filesystem::path programFolder(const char* argv0)
     return std::filesystem::absolute(argv0, ignored).parent_path();
 }
 
+std::filesystem::path toolFolder()
+{
+    return std::filesystem::path(L"c:\\zelvaro\\");
+}
+
 namespace {
 
 std::string utf8(const std::filesystem::path& path)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #ifndef _WIN32
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -47,6 +48,25 @@ class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
+    // The table tools' folder is fixed: the home folder's "zelvaro", or the
+    // system drive's on Windows, whatever folder the program starts in.
+    void theToolFolderIsFixed()
+    {
+#ifdef _WIN32
+        QCOMPARE(QString::fromStdWString(zelvaro::toolFolder().wstring()), QStringLiteral("c:\\zelvaro\\"));
+#else
+        using Variables = std::vector<std::pair<std::string, std::optional<std::string>>>;
+        {
+            const zelvaro::testing::ScopedEnvironment home(Variables{{"HOME", "/home/player"}});
+            QCOMPARE(QString::fromStdString(zelvaro::toolFolder().string()), QStringLiteral("/home/player/zelvaro"));
+        }
+        const zelvaro::testing::ScopedEnvironment noHome(Variables{{"HOME", std::nullopt}});
+        const passwd* entry = getpwuid(getuid());
+        QVERIFY(entry != nullptr);
+        QCOMPARE(QString::fromStdString(zelvaro::toolFolder().string()),
+                 QString::fromStdString((std::filesystem::path(entry->pw_dir) / "zelvaro").string()));
+#endif
+    }
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -94,12 +114,13 @@ private slots:
     void theTextEngineKeepsTheMarksAboveCapitals()
     {
         {
-            const zelvaro::testing::ScopedEnvironment unset({{"QT_QPA_PLATFORM", std::nullopt}});
+            const zelvaro::testing::ScopedEnvironment unset({{ "QT_QPA_PLATFORM", std::nullopt }});
             zelvaro::chooseTextEngine();
             QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("windows:fontengine=directwrite"));
         }
         const zelvaro::testing::ScopedEnvironment chosen(
-            {{"QT_QPA_PLATFORM", std::string("windows:fontengine=freetype")}});
+            {{ "QT_QPA_PLATFORM",
+               std::string("windows:fontengine=freetype") }});
         zelvaro::chooseTextEngine();
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("windows:fontengine=freetype"));
     }
@@ -160,8 +181,10 @@ private slots:
     // Without a display the window says so and ends with 1, never an abort.
     void noDisplayIsAnErrorNotACrash()
     {
-        const zelvaro::testing::ScopedEnvironment noDisplay(
-            {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "xcb"}});
+        const zelvaro::testing::ScopedEnvironment noDisplay({{"DISPLAY", std::nullopt},
+                                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                                             { "QT_QPA_PLATFORM",
+                                                               "xcb" }});
         const auto run = zelvaro::testing::runProgram(zelvaro::testing::siblingProgram("zelvaro"), {});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.find("zelvaro: cannot show the window (no display?)") != std::string::npos, run.err.c_str());
