@@ -110,4 +110,16 @@ std::unique_ptr<Printer> makePrinter(OutputFormat format)
     return std::make_unique<TextPrinter>();
 }
 
+std::optional<TuningReading> printRead(Printer& printer, std::ostream& out, std::string_view file,
+                                       const CodeBlockRead& read, const std::array<TableLoad, kParameterCount>& tables)
+{
+    if (read.error) {
+        printer.fileFailed(out, file, *read.error);
+        return std::nullopt;
+    }
+    TuningReading reading = decodeCodeBlock(read.block, tables);
+    printer.fileRead(out, file, reading);
+    return reading;
+}
+
 }  // namespace zelvaro::batch

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -32,5 +34,12 @@ public:
 };
 
 std::unique_ptr<Printer> makePrinter(OutputFormat format);
+
+// Prints one file's read with `printer`: why it failed, or its codes decoded
+// with `tables`. The command line and the window's CSV both print this way,
+// so the same files give the same bytes. Returns the reading, none where the
+// read failed, for what the caller has more to say of it.
+std::optional<TuningReading> printRead(Printer& printer, std::ostream& out, std::string_view file,
+                                       const CodeBlockRead& read, const std::array<TableLoad, kParameterCount>& tables);
 
 }  // namespace zelvaro::batch

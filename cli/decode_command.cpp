@@ -53,18 +53,16 @@ struct FileNotes {
 void printFile(const DecodeRun& s, Printer& printer, std::ostream& out, std::string_view text,
                const CodeBlockRead& read, FileNotes& notes)
 {
-    if (read.error) {
+    const auto reading = batch::printRead(printer, out, text, read, s.tables);
+    if (!reading) {
         notes.failure = printable(read.error->message());
-        printer.fileFailed(out, text, *read.error);
         return;
     }
-    const TuningReading reading = decodeCodeBlock(read.block, s.tables);
-    for (const auto& fault : faultsOf(reading).tables)
+    for (const auto& fault : faultsOf(*reading).tables)
         if (fault.status == SettingStatus::notInShortTable) {
             const std::size_t i = fault.parameter->index();
-            notes.shortTables.emplace_back(i, reading.rows[i].tableError->what);
+            notes.shortTables.emplace_back(i, reading->rows[i].tableError->what);
         }
-    printer.fileRead(out, text, reading);
 }
 
 // Says a file's notes, in the files' order, and what makes the run fail.

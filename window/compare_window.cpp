@@ -519,10 +519,7 @@ void CompareWindow::startSaving()
         std::string text;
         const auto print = [&](std::size_t i, const zelvaro::CodeBlockRead& read) {
             folder.textOf(i, text);
-            if (read.error)
-                printer->fileFailed(out, text, *read.error);
-            else
-                printer->fileRead(out, text, zelvaro::decodeCodeBlock(read.block, rows->tables));
+            zelvaro::batch::printRead(*printer, out, text, read, rows->tables);
             s->done.store(i + 1, std::memory_order_relaxed);
             if ((i + 1) % zelvaro::batch::kReadBlock == 0)
                 tell();  // the progress, a block at a time
