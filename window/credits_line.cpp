@@ -1,5 +1,6 @@
 #include "window/credits_line.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -26,7 +27,22 @@ void CreditsLine::setStandingNotice(const QString& text, const QString& link)
 {
     standing_ = text;
     standingLink_ = link;
+    if (standing_.isEmpty())
+        qApp->removeEventFilter(this);
+    else
+        qApp->installEventFilter(this);
     showCurrent();
+}
+
+bool CreditsLine::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Drop) {
+        // A click on the notice's own link is not a move away from it.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window() && w != this)
+            setStandingNotice({});
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 void CreditsLine::showText(const QString& text)

@@ -7,7 +7,9 @@ class QTimer;
 // The line below the mail address: the credits, or a notice for the player
 // in their place. A notice for the focused control (what Enter does on an
 // unseen table command) takes the line while that control has the focus; a
-// standing notice (tables found nowhere) holds it until it is withdrawn. A
+// standing notice (tables found nowhere) holds it until it is withdrawn or
+// the player acts in the window (a key, a click, a drop elsewhere than on
+// the line's own link). A
 // notice may use the room up to the window's edge, elided in the middle, with
 // the whole text as tooltip and description.
 class CreditsLine : public QLabel {
@@ -30,6 +32,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCurrent();

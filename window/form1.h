@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QUrl>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -18,10 +17,8 @@ class MessageSink;
 class QLabel;
 class QPushButton;
 class SettingRow;
+class TableCommands;
 class TablesFromSaves;
-namespace zelvaro {
-struct ToolOutcome;
-}
 
 // The one window: file browser on the left, the setting rows on the right,
 // Extract and Quit below; two unseen buttons run the table tools. Controls
@@ -72,9 +69,6 @@ public:
     void makeTablesFromSaves();
     TablesFromSaves* tablesFromSaves() const { return fromSaves_.get(); }
 
-    // "mailto:<address>?subject=Zelvaro", encoded.
-    static QUrl contactUrl(const QString& address);
-
 signals:
     // The user ended the program (Quit, or the frame's close button).
     void quitRequested();
@@ -84,24 +78,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildAeroTable();
-    void dumpAeroTable();
     void extract();
     void extractFile(const std::filesystem::path& file);
-    void openContactLink();
     void copySettings();
     void noticeMissingTables();
-    std::filesystem::path dropFolder() const;
-    QStringList searchedFolders() const;
 
     void createControls();
     void placeControls();
     void setTabOrder();
-    void reportTool(const zelvaro::ToolOutcome& outcome, const QString& what);
 
     zelvaro::TableFolders tables_;
     std::filesystem::path toolFolder_;
@@ -111,8 +98,7 @@ private:
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
     QString copyText_;                                // its settings, for Ctrl+C
 
-    QPushButton* buildTableButton_ = nullptr;
-    QPushButton* dumpTableButton_ = nullptr;
+    TableCommands* tableCommands_ = nullptr;
     QPushButton* extractButton_ = nullptr;
     QPushButton* quitButton_ = nullptr;
     FileBrowser* browser_ = nullptr;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "window/utf8_text.h"
+
 namespace form_layout {
 
 namespace {
@@ -163,6 +165,24 @@ QStringList tabOrder()
 bool isInstalled(const QString& family)
 {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+std::vector<FittedText> fixedTexts(double scale)
+{
+    const auto width = [scale](const QString& name) { return visibleWidth(name, scale); };
+    const int buttonFrame = scaled(12, scale);
+    std::vector<FittedText> texts{
+        {kPromptText, width(promptLabelName())},
+        {kCreditsText, width(creditsLabelName())},
+        {kExtractText, width(kExtractName) - buttonFrame},
+        {kQuitText, width(kQuitName) - buttonFrame},
+    };
+    for (const auto& p : zelvaro::kTuningParameters) {
+        texts.push_back({fromUtf8(p.caption), width(captionName(p.order))});
+        // The widest value a row can show, struck through and slanted as an undecoded one is.
+        texts.push_back({QStringLiteral("-100 % "), width(valueLabelName(p.order))});
+    }
+    return texts;
 }
 
 QFont chooseWindowFont(const std::vector<FittedText>& texts, double scale)

@@ -28,6 +28,12 @@ inline constexpr const char* kDrivesName = "Drive1";
 inline constexpr const char* kFoldersName = "Dir1";
 inline constexpr const char* kFilesName = "File1";
 
+// The window's own texts, as they were designed.
+inline constexpr const char* kPromptText = "If you have any comments or sugestions, then mail me:";
+inline constexpr const char* kCreditsText = "Special thanx to: Morvik and Quellan";
+inline constexpr const char* kExtractText = "Extract";
+inline constexpr const char* kQuitText = "Quit";
+
 // Object names of row `order`'s controls: captions come first (Label1 ...),
 // then the value labels, then the window's other labels.
 QString captionName(int order);
@@ -73,6 +79,11 @@ struct FittedText {
     QString text;
     int width;
 };
+// Every fixed text of the window with the width its control leaves
+// visible at `scale`: the labels, the buttons' captions, each row's caption
+// and its widest value.
+std::vector<FittedText> fixedTexts(double scale);
+
 // Whether `family` is installed under that very name. Unlike
 // QFontDatabase::hasFamily() it asks the system for no alias, which costs a
 // font configuration lookup per name at every start.

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrlQuery>
 
 #include "window/palette_colours.h"
 
@@ -65,6 +67,22 @@ QMenu* LinkLabel::makeContextMenu()
     menu->setObjectName("LinkMenu");
     menu->addAction(tr("Copy address"), this, &LinkLabel::copyAddress);
     return menu;
+}
+
+bool LinkLabel::openMail(const QString& subject) const
+{
+    return QDesktopServices::openUrl(mailUrl(text(), subject));
+}
+
+QUrl LinkLabel::mailUrl(const QString& address, const QString& subject)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), subject);
+    url.setQuery(query);
+    return url;
 }
 
 void LinkLabel::copyAddress() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QUrl>
 
 class QMenu;
 
@@ -18,6 +19,11 @@ public:
     QMenu* makeContextMenu();
     // Puts the address on the clipboard.
     void copyAddress() const;
+    // Opens a mail to the address, with `subject`, in the desktop's mail
+    // program; false where no program takes mail links.
+    bool openMail(const QString& subject) const;
+    // "mailto:<address>?subject=<subject>", encoded.
+    static QUrl mailUrl(const QString& address, const QString& subject);
 
 signals:
     void clicked();

@@ -20,6 +20,7 @@
 
 #include "window/browser/file_list.h"
 #include "window/form_layout.h"
+#include "window/link_label.h"
 #include "window/message_sink.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
@@ -427,7 +428,7 @@ private slots:
         QTest::mouseClick(link, Qt::LeftButton);
         QDesktopServices::unsetUrlHandler("mailto");
         QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls.front(), Form1::contactUrl(ZELVARO_CONTACT_ADDRESS));
+        QCOMPARE(catcher.urls.front(), LinkLabel::mailUrl(ZELVARO_CONTACT_ADDRESS, "Zelvaro"));
         QVERIFY(f->form->isVisible());
     }
 
@@ -446,7 +447,7 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(QString, url);
-        QCOMPARE(QString::fromLatin1(Form1::contactUrl(address).toEncoded()), url);
+        QCOMPARE(QString::fromLatin1(LinkLabel::mailUrl(address, "Zelvaro").toEncoded()), url);
     }
 
     void tabOrder()
