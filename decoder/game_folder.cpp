@@ -208,8 +208,10 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
         if (!entries.error())
             found.reorder(sortedByName(found));
     });
-    if ((listing.error = error ? error : entries.error()))
+    if (const std::error_code why = error ? error : entries.error()) {
+        listing.error = FileError{.path = folder, .code = why};
         return listing;
+    }
     listing.names = std::move(found);
     return listing;
 }

@@ -93,7 +93,7 @@ GameFolderListing listGameFolder(const std::filesystem::path& folder);
 // is asked only where the listing does not give it.
 struct SubfolderListing {
     NameList names;
-    std::error_code error;  // the folder could not be listed: no name then
+    std::optional<FileError> error;  // the folder could not be listed: no name then
 };
 SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHidden);
 

@@ -417,7 +417,8 @@ TEST(BadInputTest, AListingWithoutRoomIsAnError)
         const GameFolder folder(d.path());
         const bool files =
             folder.error() && folder.error()->code == std::errc::not_enough_memory && folder.names().empty();
-        const bool folders = listSubfolders(d / "sub", false).error == std::errc::not_enough_memory;
+        const bool folders =
+            listSubfolders(d / "sub", false).error.value_or(FileError{}).code == std::errc::not_enough_memory;
         ::_exit(files && folders ? 0 : 1);
     }
     int status = 0;

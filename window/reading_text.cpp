@@ -49,5 +49,6 @@ QString decodingFaults(const std::filesystem::path& file, const zelvaro::TuningR
                              .arg(zelvaro::kCodeBlockOffset)
                              .arg(zelvaro::kCodeBlockOffset + zelvaro::kCodeBlockSize - 1));
     }
-    return failures.isEmpty() ? QString() : QObject::tr("Some settings could not be decoded:\n\n") + failures.join('\n');
+    return failures.isEmpty() ? QString()
+                              : QObject::tr("Some settings could not be decoded:\n\n") + failures.join('\n');
 }

@@ -36,9 +36,8 @@ TableCommands::TableCommands(QWidget* window, CreditsLine* line, MessageSink& me
     const QString table = fromUtf8(aero.tableFile);
     const QString text = fromUtf8(aero.key) + ".txt";
     const QString folder = fromFsPath(toolFolder_);
-    connect(build_, &QPushButton::clicked, this, [this] {
-        report(zelvaro::BuildAeroTable(toolFolder_), tr("The aerodynamics table could not be built."));
-    });
+    connect(build_, &QPushButton::clicked, this,
+            [this] { report(zelvaro::BuildAeroTable(toolFolder_), tr("The aerodynamics table could not be built.")); });
     connect(dump_, &QPushButton::clicked, this, [this] {
         report(zelvaro::DumpAeroTable(toolFolder_), tr("The aerodynamics table could not be written out."));
     });

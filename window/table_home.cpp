@@ -69,9 +69,10 @@ QString missingParagraph(const zelvaro::TableFolders& tables, const QStringList&
 {
     const QString where = shownPath(dropFolder(tables));
     const QString searched = searchedFolders(tables).join(QObject::tr(" or "));
-    QString text = missing.size() == 1
-                       ? QObject::tr("The table %1 is missing: it is not in %2.").arg(missing.front(), searched)
-                       : QObject::tr("The tables %1 are missing: they are not in %2.").arg(missing.join(", "), searched);
+    QString text =
+        missing.size() == 1
+            ? QObject::tr("The table %1 is missing: it is not in %2.").arg(missing.front(), searched)
+            : QObject::tr("The tables %1 are missing: they are not in %2.").arg(missing.join(", "), searched);
     text += where.isEmpty()
                 ? QObject::tr("\nPut them there, or make them from your saves: Make tables from saves..., in the file "
                               "list's menu.")

@@ -125,9 +125,10 @@ private slots:
     {
         WindowFixture f;
         auto* dirs = f.find<FolderList>("Dir1");
-        std::error_code why;
-        QVERIFY(!dirs->setPath(qpath(f.games / "missing"), &why));
-        QCOMPARE(why, std::errc::no_such_file_or_directory);
+        const auto why = dirs->showFolder(f.games / "missing");
+        QVERIFY(why);
+        QCOMPARE(why->code, std::errc::no_such_file_or_directory);
+        QCOMPARE(why->path, f.games / "missing");
         QCOMPARE(dirs->path(), qpath(f.games.path()));
 
         std::filesystem::create_directory(f.games / "gone");
@@ -147,9 +148,9 @@ private slots:
         WindowFixture f;
         std::filesystem::create_directory(f.games / "locked");
         std::filesystem::permissions(f.games / "locked", std::filesystem::perms::none);
-        std::error_code why;
-        QVERIFY(!f.find<FolderList>("Dir1")->setPath(qpath(f.games / "locked"), &why));
-        QCOMPARE(why, std::errc::permission_denied);
+        const auto why = f.find<FolderList>("Dir1")->showFolder(f.games / "locked");
+        QVERIFY(why);
+        QCOMPARE(why->code, std::errc::permission_denied);
     }
 
     void aVanishedRememberedFolderGivesWayToTheRoot()

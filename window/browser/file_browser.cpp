@@ -83,11 +83,10 @@ void FileBrowser::openDrive()
     // deleted lingers, listable, while the watch holds it.
     watcher_->stop();
     watched_.clear();
-    std::error_code error;
-    if (!folders_->setPath(drives_->currentFolder(), &error) && !folders_->setPath(drive)) {
+    if (const auto error = folders_->showFolder(drives_->currentFolder()); error && !folders_->setPath(drive)) {
         messages_.warn(form_, title_,
                        tr("Cannot open the drive %1\n\n%2.")
-                           .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error.message())));
+                           .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error->reason())));
         drives_->followFolder(folders_->path());  // back to the volume still shown
     }
 }

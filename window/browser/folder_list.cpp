@@ -156,8 +156,8 @@ void FolderList::openRow(int row)
 
 void FolderList::open(const std::filesystem::path& target)
 {
-    if (std::error_code why; !setPath(target, &why))
-        emit cannotOpen(fromFsPath(target), QString::fromStdString(why.message()));
+    if (const auto why = showFolder(target))
+        emit cannotOpen(fromFsPath(target), QString::fromStdString(why->reason()));
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event)
@@ -180,24 +180,29 @@ void FolderList::keyPressEvent(QKeyEvent* event)
     BrowserList::keyPressEvent(event);
 }
 
-bool FolderList::setPath(const QString& dir, std::error_code* why)
+std::optional<zelvaro::FileError> FolderList::showFolder(const QString& dir)
 {
-    return setPath(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())), why);
+    return showFolder(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())));
 }
 
-bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
+bool FolderList::setPath(const QString& dir)
 {
-    const auto cannot = [why](std::error_code error) {
-        if (why)
-            *why = error;
-        return false;
-    };
+    return !showFolder(dir);
+}
+
+bool FolderList::setPath(const std::filesystem::path& dir)
+{
+    return !showFolder(dir);
+}
+
+std::optional<zelvaro::FileError> FolderList::showFolder(const std::filesystem::path& dir)
+{
     // Made absolute and clean by path operations on the system's own names,
     // which need not be valid UTF-8.
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(dir, error).lexically_normal();
     if (error)
-        return cannot(error);
+        return zelvaro::FileError{.path = dir, .code = error};
     if (!path.has_filename() && path.has_relative_path())
         path = path.parent_path();  // "a/b/" is "a/b"
     // Hidden folders stay hidden, but inside one (a wine prefix's
@@ -224,7 +229,7 @@ bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
     if (inTime) {
         const auto listing = std::exchange(arrived_, nullptr);
         if (listing->error)
-            return cannot(listing->error);
+            return listing->error;
         show(path, again);
         showSubfolders(*listing, again);
     } else {
@@ -233,7 +238,7 @@ bool FolderList::setPath(const std::filesystem::path& dir, std::error_code* why)
         show(path, again);
     }
     emit pathChanged();
-    return true;
+    return std::nullopt;
 }
 
 void FolderList::show(const std::filesystem::path& path, bool again)
@@ -259,7 +264,7 @@ void FolderList::answered(const std::filesystem::path& path, bool again, zelvaro
             setPath(path.parent_path());
         return;
     }
-    emit cannotOpen(fromFsPath(path), QString::fromStdString(listing.error.message()));
+    emit cannotOpen(fromFsPath(path), QString::fromStdString(listing.error->reason()));
     if (!shownBefore_.empty() && shownBefore_ != path)
         setPath(std::exchange(shownBefore_, {}));
 }

@@ -26,13 +26,15 @@ public:
     // The folder shown, as shown ("/" separators) and as the system names it.
     QString path() const { return path_; }
     const std::filesystem::path& nativePath() const { return nativePath_; }
-    // Shows `dir` and announces the change; false when it cannot be listed,
-    // and then nothing changes and `why` (where given) says why. A folder
-    // that does not answer within off_thread::wait() is shown at once; if it
-    // then cannot be listed, cannotOpen() says so and the folder shown before
-    // comes back.
-    bool setPath(const std::filesystem::path& dir, std::error_code* why = nullptr);
-    bool setPath(const QString& dir, std::error_code* why = nullptr);
+    // Shows `dir` and announces the change; where it cannot be listed,
+    // nothing changes and the reason comes back. A folder that does not
+    // answer within off_thread::wait() is shown at once; if it then cannot
+    // be listed, cannotOpen() says so and the folder shown before comes back.
+    std::optional<zelvaro::FileError> showFolder(const std::filesystem::path& dir);
+    std::optional<zelvaro::FileError> showFolder(const QString& dir);
+    // showFolder() where the reason is not needed: false when it cannot be listed.
+    bool setPath(const std::filesystem::path& dir);
+    bool setPath(const QString& dir);
 
     // The folder a row stands for, as nativeName() keeps it.
     static constexpr int kPathRole = Qt::UserRole;
