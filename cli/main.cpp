@@ -21,6 +21,7 @@ constexpr int kUsageError = 2;
 std::vector<std::string> parameterKeys()
 {
     std::vector<std::string> keys;
+    keys.reserve(zelvaro::kParameterCount);
     for (const auto& p : zelvaro::kTuningParameters)
         keys.emplace_back(p.key);
     return keys;
@@ -76,6 +77,75 @@ std::size_t editDistance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
+// The names of the output formats, the default first.
+std::vector<std::string> outputFormatNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, format] : zelvaro::batch::kOutputFormats)
+        names.emplace_back(name);
+    return names;
+}
+
+// The help names the formats from their list, so a new one shows in it: "text (default), json or csv".
+std::string formatHelp()
+{
+    const auto names = outputFormatNames();
+    std::string help = "Output:";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        help += n == 0 ? " " : n + 1 == names.size() ? " or " : ", ";
+        help += names[n];
+        if (n == 0)
+            help += " (default)";
+    }
+    return help;
+}
+
+// Parses `given` into `app`; where that ends the run (help, a version, a
+// mistake), says what it has to and returns the exit status.
+std::optional<int> parse(CLI::App& app, const std::vector<std::string>& given, std::ostream& stdOut)
+{
+    // A command mistyped ("decod") is named, with the nearest one; CLI11 would only say one is required.
+    if (!given.empty() && !given.front().starts_with('-')) {
+        std::string nearest;
+        std::size_t best = std::string::npos;
+        bool known = false;
+        for (const auto* command : app.get_subcommands({})) {
+            known = known || command->get_name() == given.front();
+            if (const std::size_t d = editDistance(command->get_name(), given.front()); d < best) {
+                best = d;
+                nearest = command->get_name();
+            }
+        }
+        if (!known) {
+            std::cerr << "zelvaro-cli: unknown command '" << given.front() << "'"
+                      << (best <= 3 ? "; did you mean '" + nearest + "'?" : std::string()) << '\n'
+                      << "Run 'zelvaro-cli --help' for more information.\n";
+            return kUsageError;
+        }
+    }
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> args = given;
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        stdOut << wrapHelp(app.help());
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        stdOut << wrapHelp(app.help("", CLI::AppFormatMode::All));
+        return 0;
+    } catch (const CLI::Success& e) {
+        return app.exit(e, stdOut, std::cerr);
+    } catch (const CLI::ParseError& e) {
+        // What is wrong, and where the help is: the help itself would bury the one line that matters.
+        std::string what = e.what();
+        std::ranges::replace(what, '\n', ' ');
+        std::cerr << "zelvaro-cli: " << what << "\nRun 'zelvaro-cli --help' for more information.\n";
+        return kUsageError;
+    }
+    return std::nullopt;
+}
+
 int run(int argc, char** argv, std::ostream& stdOut)
 {
     CLI::App app("Reads the car tuning out of racing-game save files (.rp3).", "zelvaro-cli");
@@ -91,20 +161,10 @@ int run(int argc, char** argv, std::ostream& stdOut)
     decodeCommand->add_option("--tables", tables,
                               "Folder of the .sig tables (default: the player's table folder, then the program's "
                               "folder, then the system's; see the tables command)");
-    // The help names the formats from their list, so a new one shows in it: "text (default), json or csv".
-    std::vector<std::string> formatNames;
-    std::string formatHelp = "Output:";
-    for (const auto& [name, format] : zelvaro::batch::kOutputFormats) {
-        const std::size_t n = formatNames.size(), count = std::size(zelvaro::batch::kOutputFormats);
-        formatHelp += n == 0 ? " " : n + 1 == count ? " or " : ", ";
-        formatHelp += name;
-        if (n == 0)
-            formatHelp += " (default)";
-        formatNames.emplace_back(name);
-    }
+    const std::vector<std::string> formatNames = outputFormatNames();
     std::string formatName = formatNames.front();
     auto* formatOption =
-        decodeCommand->add_option("--format", formatName, formatHelp)->check(CLI::IsMember(formatNames));
+        decodeCommand->add_option("--format", formatName, formatHelp())->check(CLI::IsMember(formatNames));
     bool json = false;
     decodeCommand->add_flag("--json", json, "Same as --format json: one JSON object per file and line")
         ->excludes(formatOption);
@@ -144,46 +204,8 @@ int run(int argc, char** argv, std::ostream& stdOut)
     dump->add_option("TABLE", table, "The .sig file")->required();
     dump->add_option("--out", out, "Text file to write (default, or -: standard output)");
 
-    // A command mistyped ("decod") is named, with the nearest one; CLI11 would only say one is required.
-    const std::vector<std::string> given = zelvaro::programArguments(argc, argv);
-    if (!given.empty() && !given.front().starts_with('-')) {
-        std::string nearest;
-        std::size_t best = std::string::npos;
-        bool known = false;
-        for (const auto* command : app.get_subcommands({})) {
-            known = known || command->get_name() == given.front();
-            if (const std::size_t d = editDistance(command->get_name(), given.front()); d < best) {
-                best = d;
-                nearest = command->get_name();
-            }
-        }
-        if (!known) {
-            std::cerr << "zelvaro-cli: unknown command '" << given.front() << "'"
-                      << (best <= 3 ? "; did you mean '" + nearest + "'?" : std::string()) << '\n'
-                      << "Run 'zelvaro-cli --help' for more information.\n";
-            return kUsageError;
-        }
-    }
-    try {
-        // CLI11 takes the arguments last first.
-        std::vector<std::string> args = given;
-        std::reverse(args.begin(), args.end());
-        app.parse(args);
-    } catch (const CLI::CallForHelp&) {
-        stdOut << wrapHelp(app.help());
-        return 0;
-    } catch (const CLI::CallForAllHelp&) {
-        stdOut << wrapHelp(app.help("", CLI::AppFormatMode::All));
-        return 0;
-    } catch (const CLI::Success& e) {
-        return app.exit(e, stdOut, std::cerr);
-    } catch (const CLI::ParseError& e) {
-        // What is wrong, and where the help is: the help itself would bury the one line that matters.
-        std::string what = e.what();
-        std::ranges::replace(what, '\n', ' ');
-        std::cerr << "zelvaro-cli: " << what << "\nRun 'zelvaro-cli --help' for more information.\n";
-        return kUsageError;
-    }
+    if (const auto ended = parse(app, zelvaro::programArguments(argc, argv), stdOut))
+        return *ended;
 
     const auto tableFolders = [&tables, argv] {
         return tables.empty() ? zelvaro::standardTableFolders(zelvaro::programFolder(argv[0]))

@@ -53,7 +53,7 @@ std::optional<FileError> readSamples(const TuningParameter& parameter, const std
     table.assign(parameter.tableBytes(), 0);
     for (int k = 1; k <= parameter.entryCount; ++k) {
         auto sample = joinInFolder(sampleFolder, sampleFileName(k));
-        const std::span<std::uint8_t> entry(table.data() + 4 * (k - 1), 4);
+        const std::span<std::uint8_t> entry(table.data() + std::size_t{4} * static_cast<std::size_t>(k - 1), 4);
         ReadResult read = readAt(sample, parameter.codeOffset, entry);
         if (read.error == std::errc::no_such_file_or_directory) {
             if (auto other = sampleInAnotherCase(sampleFolder, k)) {
@@ -96,7 +96,7 @@ std::optional<std::string> formatTableDump(const TuningParameter& parameter, std
     const std::string key(parameter.key);
     for (int k = 1; k <= parameter.entryCount; ++k)
         for (int i = 1; i <= 4; ++i) {
-            const std::size_t at = static_cast<std::size_t>(4 * (k - 1) + (i - 1));
+            const auto at = static_cast<std::size_t>(k - 1) * 4 + static_cast<std::size_t>(i - 1);
             text += key + '(' + std::to_string(k) + ',' + std::to_string(i) + ")=" + std::to_string(table[at]) + "\r\n";
         }
     return text;

@@ -70,7 +70,7 @@ TableRead readFullTable(const TuningParameter& parameter, const std::filesystem:
 // A table from elsewhere (one a player was given, dropped on the window) is
 // at most this: a full table and room for what a sane one adds. A larger file
 // is no table, and is never read whole.
-inline constexpr std::uint64_t kMaxTableFileBytes = 64 * 1024;
+inline constexpr std::uint64_t kMaxTableFileBytes = std::uint64_t{64} * 1024;
 
 // `file` read as the parameter's table to install: a regular file of at most
 // kMaxTableFileBytes (else an error naming its size) holding a full table

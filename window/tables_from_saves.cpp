@@ -34,7 +34,7 @@ QString errorText(const zelvaro::FileError& error)
 
 }  // namespace
 
-TablesFromSaves::TablesFromSaves(std::filesystem::path gameFolder, std::filesystem::path samplesFolder,
+TablesFromSaves::TablesFromSaves(const std::filesystem::path& gameFolder, std::filesystem::path samplesFolder,
                                  std::filesystem::path tableFolder, MessageSink& messages, QWidget* parent)
     : QDialog(parent),
       samplesFolder_(std::move(samplesFolder)),

@@ -26,7 +26,7 @@ class TablesFromSaves : public QDialog {
     Q_OBJECT
 
 public:
-    TablesFromSaves(std::filesystem::path gameFolder, std::filesystem::path samplesFolder,
+    TablesFromSaves(const std::filesystem::path& gameFolder, std::filesystem::path samplesFolder,
                     std::filesystem::path tableFolder, MessageSink& messages, QWidget* parent = nullptr);
     ~TablesFromSaves() override;
 

@@ -48,7 +48,8 @@ DriveList::DriveList(QWidget* parent, VolumeLister lister) : QComboBox(parent), 
     connect(this, &QComboBox::activated, this, &DriveList::driveChanged);
 }
 
-DriveList::DriveList(QWidget* parent, std::vector<Volume> volumes) : DriveList(parent, [volumes] { return volumes; })
+DriveList::DriveList(QWidget* parent, std::vector<Volume> volumes)
+    : DriveList(parent, [volumes = std::move(volumes)] { return volumes; })
 {
 }
 
