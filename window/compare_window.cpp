@@ -38,18 +38,9 @@
 #include "window/palette_colours.h"
 #include "window/paths.h"
 #include "window/reading_text.h"
+#include "window/worker_word.h"
 
 namespace {
-
-// A worker's word to the window that something waits for it: `look` queued
-// on the window's thread (and dropped should the window close first), once
-// until the look clears `told`.
-template <typename Look>
-void tellOnce(std::atomic<bool>& told, QObject* window, Look look)
-{
-    if (!told.exchange(true))
-        QMetaObject::invokeMethod(window, std::move(look), Qt::QueuedConnection);
-}
 
 using zelvaro::kParameterCount;
 using zelvaro::kTuningParameters;

@@ -6,14 +6,16 @@
 // result when it comes. Simple equivalent: calling the work in place; the
 // figures are the event-loop stalls in docs/performance.md.
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QPromise>
 #include <QThreadPool>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <semaphore>
+
+#include "window/worker_word.h"
 
 namespace off_thread {
 
@@ -43,44 +45,64 @@ public:
     bool start(std::function<T()> work, std::function<void(T)> done)
     {
         cancel();
-        auto promise = std::make_shared<QPromise<T>>();
-        auto ready = std::make_shared<std::binary_semaphore>(0);
-        QFuture<T> future = promise->future();
-        promise->start();
-        QThreadPool::globalInstance()->start([promise, ready, work = std::move(work), hook = off_thread::beforeWork()] {
+        auto run = std::make_shared<Run>();
+        run->owner = owner_;
+        run->done = std::move(done);
+        run_ = run;
+        QThreadPool::globalInstance()->start([this, run, work = std::move(work), hook = off_thread::beforeWork()] {
             if (hook)
                 hook();
-            promise->addResult(work());
-            promise->finish();
-            ready->release();
+            run->result.emplace(work());
+            run->ready.release();
+            // The owner is told unless it has let go of this run (and so
+            // whenever it still stands: its OffThread lets go as it goes).
+            const std::lock_guard lock(run->mutex);
+            if (run->owner)
+                tellOnce(run->told, run->owner, [this, run] {
+                    if (run == run_)
+                        finish();
+                });
         });
-        if (ready->try_acquire_until(off_thread::waitEnd())) {
-            done(future.result());
+        if (run->ready.try_acquire_until(off_thread::waitEnd())) {
+            finish();
             return true;
         }
-        watcher_ = new QFutureWatcher<T>(owner_);
-        QObject::connect(watcher_, &QFutureWatcherBase::finished, owner_,
-                         [this, watcher = watcher_, done = std::move(done)] {
-                             if (watcher != watcher_)
-                                 return;
-                             cancel();
-                             done(watcher->result());
-                         });
-        watcher_->setFuture(future);
         return false;
     }
     // Work still runs whose result is to come.
-    bool running() const { return watcher_ != nullptr; }
+    bool running() const { return run_ != nullptr; }
     // Its result, when it comes, is dropped.
     void cancel()
     {
-        // Not deleted at once: this may run inside the watcher's own signal.
-        if (watcher_)
-            watcher_->deleteLater();
-        watcher_ = nullptr;
+        if (!run_)
+            return;
+        const std::lock_guard lock(run_->mutex);
+        run_->owner = nullptr;
+        run_.reset();
     }
 
 private:
+    // One piece of work: its result, and who is told of it.
+    struct Run {
+        std::mutex mutex;
+        QObject* owner = nullptr;  // under the mutex; none once the owner let go
+        std::function<void(T)> done;
+        std::optional<T> result;  // set before `ready` is released
+        std::binary_semaphore ready{0};
+        std::atomic<bool> told{false};
+    };
+
+    // On the owner's thread, the present run's work done: hands its result on.
+    void finish()
+    {
+        const auto run = std::exchange(run_, nullptr);
+        {
+            const std::lock_guard lock(run->mutex);
+            run->owner = nullptr;
+        }
+        run->done(std::move(*run->result));
+    }
+
     QObject* owner_;
-    QFutureWatcher<T>* watcher_ = nullptr;
+    std::shared_ptr<Run> run_;
 };
