@@ -82,7 +82,6 @@ struct CompareWindow::Decoding {
     bool listed = false;
     std::atomic<bool> done{false};
     std::atomic<bool> stop{false};
-    std::atomic<bool> told{false};  // the window has been told that rows wait, and not looked yet
     std::optional<std::filesystem::path> reference;
 };
 
@@ -90,7 +89,6 @@ struct CompareWindow::Saving {
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
-    std::atomic<bool> told{false};            // the window has been told of progress, and not looked yet
     std::optional<zelvaro::FileError> error;  // written before finished
 };
 
@@ -108,6 +106,16 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       status_(new QLabel(this)),
       empty_(new QLabel(this)),
       nextBatch_(new QTimer(this)),
+      rowsWait_(new WorkerWord(this,
+                               [this] {
+                                   if (decoding_)
+                                       takeDecoded();
+                               })),
+      saveMoved_(new WorkerWord(this,
+                                [this] {
+                                    if (saving_)
+                                        takeSaved();
+                                })),
       taken_(std::make_unique<DecodedRows>())
 {
     setObjectName("CompareWindow");
@@ -226,12 +234,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
-    const auto tell = [this, d = decoding_] {
-        tellOnce(d->told, this, [this, d] {
-            if (d == decoding_)
-                takeDecoded();
-        });
-    };
+    const auto tell = [word = rowsWait_] { word->tell(); };
     worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
         CompareTables loads;
@@ -286,7 +289,6 @@ void CompareWindow::stop()
 void CompareWindow::takeDecoded()
 {
     const auto d = decoding_;
-    d->told = false;  // rows that come from now on are told again
     bool done = false;
     {
         const std::lock_guard lock(d->mutex);
@@ -496,12 +498,7 @@ void CompareWindow::startSaving()
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Saving %1...").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
-    const auto tell = [this, s = saving_] {
-        tellOnce(s->told, this, [this, s] {
-            if (s == saving_)
-                takeSaved();
-        });
-    };
+    const auto tell = [word = saveMoved_] { word->tell(); };
     saver_ = std::jthread([s = saving_, rows, file = saveTo_, hook = beforeBlock_, tell] {
         std::ostringstream out;
         const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
@@ -549,7 +546,6 @@ void CompareWindow::startSaving()
 void CompareWindow::takeSaved()
 {
     const auto s = saving_;
-    s->told = false;  // what comes from now on is told again
     progress_->setValue(static_cast<int>(s->done.load(std::memory_order_relaxed)));
     if (!s->finished)
         return;

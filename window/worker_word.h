@@ -1,22 +1,31 @@
 #pragma once
 
 // How a worker thread tells a window that something waits for it (a
-// listing done, rows decoded, a save's progress): a call queued on the
-// window's thread, made once until the window has looked. Every worker of
-// the windows speaks this way.
+// listing done, rows decoded, a save's progress): an event posted to the
+// window's thread, once until the window has looked. Every worker of the
+// windows speaks this way. What the worker hands on travels under its own
+// lock or atomics, never in the event: Qt is not built with
+// ThreadSanitizer, which then sees every hand-over it checks.
 
-#include <QMetaObject>
+#include <QEvent>
 #include <QObject>
 #include <atomic>
-#include <utility>
+#include <functional>
 
-// Queues `look` on `window`'s thread unless a word is already on its way:
-// `told` stays set until `look` (or whatever it calls) clears it. The call is
-// dropped should the window be destroyed first; the worker must not outlive
-// the window, or must check that it still stands (as OffThread does).
-template <typename Look>
-void tellOnce(std::atomic<bool>& told, QObject* window, Look look)
-{
-    if (!told.exchange(true))
-        QMetaObject::invokeMethod(window, std::move(look), Qt::QueuedConnection);
-}
+class WorkerWord : public QObject {
+public:
+    // `look` runs on `window`'s thread whenever a word arrives.
+    WorkerWord(QObject* window, std::function<void()> look) : QObject(window), look_(std::move(look)) {}
+
+    // From any thread: the window looks soon, unless a word is already on
+    // its way. The word must outlive the worker, or the worker must let go
+    // of it first (as OffThread does).
+    void tell();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    std::function<void()> look_;
+    std::atomic<bool> told_{false};  // a word on its way, not looked at yet
+};

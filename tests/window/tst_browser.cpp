@@ -476,6 +476,7 @@ private slots:
         off_thread::setWait(std::chrono::milliseconds(0));
         const auto restore = qScopeGuard([wait, &gate] {
             gate.open();
+            off_thread::settle();
             zelvaro::beforeFolderOpen() = {};
             off_thread::setWait(wait);
         });

@@ -1,10 +1,10 @@
 #include <QSocketNotifier>
-#include <QThreadPool>
 #include <QTimer>
 #include <filesystem>
 #include <mutex>
 #include <semaphore>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -170,9 +170,10 @@ void FolderWatch::watch(const std::filesystem::path& folder)
     impl_->late->stop();
     auto added = impl_->added = std::make_shared<std::binary_semaphore>(0);
     // Adding a watch walks the folder's cached entries in the kernel: for a
-    // folder of 200,000 files, tens of milliseconds. Done off the window's thread.
+    // folder of 200,000 files, tens of milliseconds. Done off the window's
+    // thread, on one of its own as a listing is (off_thread.h).
     const unsigned wanted = impl_->watches->wanted;
-    QThreadPool::globalInstance()->start([watches = impl_->watches, folder, wanted, added] {
+    std::thread([watches = impl_->watches, folder, wanted, added] {
         const int watch = ::inotify_add_watch(watches->fd, folder.c_str(), watches->events | IN_ONLYDIR);
         {
             const std::lock_guard lock(watches->mutex);
@@ -182,7 +183,7 @@ void FolderWatch::watch(const std::filesystem::path& folder)
                 ::inotify_rm_watch(watches->fd, watch);  // another folder (or none) is wanted since
         }
         added->release();
-    });
+    }).detach();
     if (!added->try_acquire_until(off_thread::waitEnd()))
         impl_->late->start();
 }

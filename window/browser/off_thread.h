@@ -7,13 +7,13 @@
 // figures are the event-loop stalls in docs/performance.md.
 
 #include <QObject>
-#include <QThreadPool>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <thread>
 
 #include "window/worker_word.h"
 
@@ -25,17 +25,34 @@ void setWait(std::chrono::milliseconds wait);
 std::chrono::milliseconds wait();
 // The end of the present pass's wait.
 std::chrono::steady_clock::time_point waitEnd();
-// Runs on the worker before each piece of work (tests hold work back with it).
+// Runs on the worker before each piece of work (tests hold work back with
+// it). Set once no worker runs (settle()), so that none still runs the last.
 void setBeforeWork(std::function<void()> hook);
 const std::function<void()>& beforeWork();
+// Waits until every worker started has ended, its result taken or dropped:
+// for tests, before they change what the workers read (a hook).
+void settle();
+// Counts the workers running, for settle().
+void workerStarted();
+void workerEnded();
 
 }  // namespace off_thread
 
 template <typename T>
 class OffThread {
 public:
-    explicit OffThread(QObject* owner) : owner_(owner) {}
-    ~OffThread() { cancel(); }
+    explicit OffThread(QObject* owner)
+        : word_(new WorkerWord(owner, [this] {
+              if (run_ && run_->ready.try_acquire())
+                  finish();
+          }))
+    {
+    }
+    ~OffThread()
+    {
+        cancel();
+        delete word_;
+    }
     OffThread(const OffThread&) = delete;
     OffThread& operator=(const OffThread&) = delete;
 
@@ -46,23 +63,25 @@ public:
     {
         cancel();
         auto run = std::make_shared<Run>();
-        run->owner = owner_;
+        run->word = word_;
         run->done = std::move(done);
         run_ = run;
-        QThreadPool::globalInstance()->start([this, run, work = std::move(work), hook = off_thread::beforeWork()] {
+        // A thread of its own, not a pool's: a folder that never answers
+        // holds only its own thread, and the hand-over is one that
+        // ThreadSanitizer sees.
+        off_thread::workerStarted();
+        std::thread([run, work = std::move(work), hook = off_thread::beforeWork()] {
             if (hook)
                 hook();
             run->result.emplace(work());
             run->ready.release();
-            // The owner is told unless it has let go of this run (and so
-            // whenever it still stands: its OffThread lets go as it goes).
-            const std::lock_guard lock(run->mutex);
-            if (run->owner)
-                tellOnce(run->told, run->owner, [this, run] {
-                    if (run == run_)
-                        finish();
-                });
-        });
+            {
+                const std::lock_guard lock(run->mutex);
+                if (run->word)
+                    run->word->tell();
+            }
+            off_thread::workerEnded();
+        }).detach();
         if (run->ready.try_acquire_until(off_thread::waitEnd())) {
             finish();
             return true;
@@ -76,20 +95,19 @@ public:
     {
         if (!run_)
             return;
-        const std::lock_guard lock(run_->mutex);
-        run_->owner = nullptr;
-        run_.reset();
+        const auto run = std::exchange(run_, nullptr);  // outlives the lock on its mutex
+        const std::lock_guard lock(run->mutex);
+        run->word = nullptr;
     }
 
 private:
-    // One piece of work: its result, and who is told of it.
+    // One piece of work: its result, and whom its worker tells.
     struct Run {
         std::mutex mutex;
-        QObject* owner = nullptr;  // under the mutex; none once the owner let go
+        WorkerWord* word = nullptr;  // under the mutex; none once the owner let go
         std::function<void(T)> done;
         std::optional<T> result;  // set before `ready` is released
         std::binary_semaphore ready{0};
-        std::atomic<bool> told{false};
     };
 
     // On the owner's thread, the present run's work done: hands its result on.
@@ -98,11 +116,11 @@ private:
         const auto run = std::exchange(run_, nullptr);
         {
             const std::lock_guard lock(run->mutex);
-            run->owner = nullptr;
+            run->word = nullptr;
         }
         run->done(std::move(*run->result));
     }
 
-    QObject* owner_;
+    WorkerWord* word_;  // the owner's child, so that its words come on the owner's thread
     std::shared_ptr<Run> run_;
 };
