@@ -217,10 +217,10 @@ CompareWindow::~CompareWindow()
 void CompareWindow::compare(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& reference)
 {
     stop();
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.running())
+        worker_.wait();
     if (saving_) {
-        saver_.join();
+        saver_.wait();
         takeSaved();
     }
     setWindowTitle(tr("Compare: %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
@@ -235,7 +235,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
     const auto tell = [word = rowsWait_] { word->tell(); };
-    worker_ = std::jthread([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
+    worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
@@ -346,8 +346,8 @@ void CompareWindow::finish()
     decodingNow_ = false;
     progress_->hide();
     stopButton_->setEnabled(false);
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.running())
+        worker_.wait();
     updateStatus();
     if (!saveTo_.empty() && !saving_) {
         if (!decoding_->stop) {
@@ -499,7 +499,7 @@ void CompareWindow::startSaving()
     stopButton_->setEnabled(true);
     status_->setText(tr("Saving %1...").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
     const auto tell = [word = saveMoved_] { word->tell(); };
-    saver_ = std::jthread([s = saving_, rows, file = saveTo_, hook = beforeBlock_, tell] {
+    saver_ = off_thread::Work([s = saving_, rows, file = saveTo_, hook = beforeBlock_, tell] {
         std::ostringstream out;
         const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
         printer->header(out);
@@ -549,8 +549,8 @@ void CompareWindow::takeSaved()
     progress_->setValue(static_cast<int>(s->done.load(std::memory_order_relaxed)));
     if (!s->finished)
         return;
-    if (saver_.joinable())
-        saver_.join();
+    if (saver_.running())
+        saver_.wait();
     saving_.reset();
     progress_->hide();
     stopButton_->setEnabled(false);

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "decoder/table_folders.h"
+#include "window/off_thread.h"
 
 class CompareModel;
 struct DecodedRows;
@@ -107,10 +107,10 @@ private:
     struct Decoding;
     std::function<void(unsigned, std::size_t)> beforeBlock_;
     std::shared_ptr<Decoding> decoding_;
-    std::jthread worker_;
+    off_thread::Work worker_;  // lists and reads the folder
     struct Saving;
     std::filesystem::path saveTo_;  // a save asked for, started once the decoding is done
     bool shown_ = false;
     std::shared_ptr<Saving> saving_;
-    std::jthread saver_;
+    off_thread::Work saver_;  // writes the CSV
 };

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "window/browser/file_list.h"
-#include "window/browser/off_thread.h"
+#include "window/off_thread.h"
 #include "window/setting_row.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "decoder/name_list.h"
 #include "window/browser/browser_list.h"
-#include "window/browser/off_thread.h"
+#include "window/off_thread.h"
 #include "window/paths.h"
 
 namespace zelvaro {

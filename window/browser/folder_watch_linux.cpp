@@ -4,12 +4,11 @@
 #include <mutex>
 #include <semaphore>
 #include <sys/inotify.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
 #include "window/browser/folder_watch.h"
-#include "window/browser/off_thread.h"
+#include "window/off_thread.h"
 
 namespace {
 
@@ -173,7 +172,7 @@ void FolderWatch::watch(const std::filesystem::path& folder)
     // folder of 200,000 files, tens of milliseconds. Done off the window's
     // thread, on one of its own as a listing is (off_thread.h).
     const unsigned wanted = impl_->watches->wanted;
-    std::thread([watches = impl_->watches, folder, wanted, added] {
+    off_thread::start([watches = impl_->watches, folder, wanted, added] {
         const int watch = ::inotify_add_watch(watches->fd, folder.c_str(), watches->events | IN_ONLYDIR);
         {
             const std::lock_guard lock(watches->mutex);
@@ -183,7 +182,7 @@ void FolderWatch::watch(const std::filesystem::path& folder)
                 ::inotify_rm_watch(watches->fd, watch);  // another folder (or none) is wanted since
         }
         added->release();
-    }).detach();
+    });
     if (!added->try_acquire_until(off_thread::waitEnd()))
         impl_->late->start();
 }

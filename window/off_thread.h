@@ -1,7 +1,7 @@
 #pragma once
 
-// Work for the window that may take long (listing a big folder) done on a
-// worker thread: the window's thread waits a moment for it, so that a
+// Work for the windows that may take long done on threads of their own,
+// and (OffThread) a listing with one result for the window: the window's thread waits a moment for it, so that a
 // usual folder shows in the same step, and otherwise goes on and takes the
 // result when it comes. Simple equivalent: calling the work in place; the
 // figures are the event-loop stalls in docs/performance.md.
@@ -32,9 +32,32 @@ const std::function<void()>& beforeWork();
 // Waits until every worker started has ended, its result taken or dropped:
 // for tests, before they change what the workers read (a hook).
 void settle();
-// Counts the workers running, for settle().
-void workerStarted();
-void workerEnded();
+
+// Starts `work` on a thread of its own, not waited for: what it hands on
+// goes through shared state and a WorkerWord it lets go of when its owner
+// does (OffThread, the folder watch).
+void start(std::function<void()> work);
+
+// Work of a window that the window waits for before it goes on, or goes:
+// started at once on a thread of its own; wait() (and destruction) blocks
+// until it has ended. Every worker of the windows starts here or through
+// start(), so that settle() knows them all.
+class Work {
+public:
+    Work() = default;
+    explicit Work(std::function<void()> work);
+    ~Work() { wait(); }
+    Work(Work&&) = default;
+    Work& operator=(Work&& other) noexcept;
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    bool running() const { return thread_.joinable(); }
+    void wait();
+
+private:
+    std::thread thread_;
+};
 
 }  // namespace off_thread
 
@@ -67,21 +90,16 @@ public:
         run->done = std::move(done);
         run_ = run;
         // A thread of its own, not a pool's: a folder that never answers
-        // holds only its own thread, and the hand-over is one that
-        // ThreadSanitizer sees.
-        off_thread::workerStarted();
-        std::thread([run, work = std::move(work), hook = off_thread::beforeWork()] {
+        // holds only that one.
+        off_thread::start([run, work = std::move(work), hook = off_thread::beforeWork()] {
             if (hook)
                 hook();
             run->result.emplace(work());
             run->ready.release();
-            {
-                const std::lock_guard lock(run->mutex);
-                if (run->word)
-                    run->word->tell();
-            }
-            off_thread::workerEnded();
-        }).detach();
+            const std::lock_guard lock(run->mutex);
+            if (run->word)
+                run->word->tell();
+        });
         if (run->ready.try_acquire_until(off_thread::waitEnd())) {
             finish();
             return true;

@@ -1,4 +1,4 @@
-#include "window/browser/off_thread.h"
+#include "window/off_thread.h"
 
 #include <QTimer>
 #include <atomic>
@@ -45,14 +45,40 @@ void off_thread::settle()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void off_thread::workerStarted()
+namespace {
+
+// `work`, counted while it runs.
+std::thread counted(std::function<void()> work)
 {
     workersRunning.fetch_add(1, std::memory_order_relaxed);
+    return std::thread([work = std::move(work)] {
+        work();
+        workersRunning.fetch_sub(1, std::memory_order_release);
+    });
 }
 
-void off_thread::workerEnded()
+}  // namespace
+
+void off_thread::start(std::function<void()> work)
 {
-    workersRunning.fetch_sub(1, std::memory_order_release);
+    counted(std::move(work)).detach();
+}
+
+off_thread::Work::Work(std::function<void()> work) : thread_(counted(std::move(work)))
+{
+}
+
+off_thread::Work& off_thread::Work::operator=(Work&& other) noexcept
+{
+    wait();
+    thread_ = std::move(other.thread_);
+    return *this;
+}
+
+void off_thread::Work::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
 
 const std::function<void()>& off_thread::beforeWork()
