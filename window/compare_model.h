@@ -1,8 +1,8 @@
 #pragma once
 
 // The compare window's table: a row per game file of a folder, kept as its
-// values and codes (some 40 bytes), and the proxy that sorts and filters
-// it on those numbers.
+// seven values (the codes aside only where a value is missing), and the
+// proxy that sorts and filters it on those numbers.
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -47,63 +47,128 @@ inline QColor differenceColour(const QPalette& palette)
     return mixed(palette.color(QPalette::Base), differenceMark(palette), isDark(palette) ? 0.35 : 0.3);
 }
 
-// A file's row as the window keeps it: its seven values, decided on the
-// decoding's thread, and where its reason is when it could not be read.
-struct CompareRow {
-    std::array<std::int8_t, zelvaro::kParameterCount> values;
-    int error = -1;  // index into the errors that come with it
-};
+// A file's seven values, decided on the decoding's thread; kNoValue where
+// there is none (every value of a file that could not be read).
+using CompareValues = std::array<std::int8_t, zelvaro::kParameterCount>;
 
-// Rows decoded and not yet in the table, in the listing's order.
-struct DecodedRows {
-    std::vector<CompareRow> rows;
-    std::vector<zelvaro::CodeBlock> blocks;
+// Rows in the listing's order, as small as they can be kept: a row is its
+// values; the reasons of the files that could not be read, and the codes of
+// the files with a setting no table says, are kept aside for those rows
+// alone. The codes of every other row are made again from its values: a
+// value found is the first entry holding its code, so that entry is the code.
+struct CompareRows {
+    std::vector<CompareValues> values;
+    std::vector<std::uint32_t> errorRows;  // ascending; errors[k] is row errorRows[k]'s
     std::vector<zelvaro::FileError> errors;
+    std::vector<std::uint32_t> partialRows;  // ascending; partialBlocks[k] is row partialRows[k]'s
+    std::vector<zelvaro::CodeBlock> partialBlocks;
 
-    // `read`'s row, its values decided from the tables.
-    static CompareRow decode(const zelvaro::CodeBlockRead& read, const CompareTables& tables)
+    // `read`'s values, decided from the tables.
+    static CompareValues decode(const zelvaro::CodeBlockRead& read, const CompareTables& tables)
     {
-        CompareRow row;
-        row.values.fill(kNoValue);
+        CompareValues values;
+        values.fill(kNoValue);
         if (!read.error) {
             const auto reading = zelvaro::decodeCodeBlock(read.block, tables);
             for (const auto& p : zelvaro::kTuningParameters)
                 if (const auto& value = reading.rows[p.index()].value)
-                    row.values[p.index()] = static_cast<std::int8_t>(*value);
+                    values[p.index()] = static_cast<std::int8_t>(*value);
         }
-        return row;
+        return values;
     }
-    void add(CompareRow row, const zelvaro::CodeBlockRead& read)
+    // `read` as the next row, with its values.
+    void add(const CompareValues& row, const zelvaro::CodeBlockRead& read)
     {
+        const auto at = static_cast<std::uint32_t>(values.size());
+        values.push_back(row);
         if (read.error) {
-            row.error = static_cast<int>(errors.size());
+            errorRows.push_back(at);
             errors.push_back(*read.error);
+        } else if (std::find(row.begin(), row.end(), kNoValue) != row.end()) {
+            partialRows.push_back(at);
+            partialBlocks.push_back(read.block);
         }
-        rows.push_back(row);
-        blocks.push_back(read.block);
     }
-    std::size_t size() const { return rows.size(); }
+    // `more`'s rows after these.
+    void append(const CompareRows& more)
+    {
+        const auto offset = static_cast<std::uint32_t>(values.size());
+        values.insert(values.end(), more.values.begin(), more.values.end());
+        for (const auto row : more.errorRows)
+            errorRows.push_back(offset + row);
+        errors.insert(errors.end(), more.errors.begin(), more.errors.end());
+        for (const auto row : more.partialRows)
+            partialRows.push_back(offset + row);
+        partialBlocks.insert(partialBlocks.end(), more.partialBlocks.begin(), more.partialBlocks.end());
+    }
+    // The first `count` rows.
+    CompareRows first(std::size_t count) const
+    {
+        const auto cut = [count](const std::vector<std::uint32_t>& rows) {
+            return static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), count) - rows.begin());
+        };
+        const std::size_t e = cut(errorRows), q = cut(partialRows);
+        return {{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)},
+                {errorRows.begin(), errorRows.begin() + static_cast<std::ptrdiff_t>(e)},
+                {errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(e)},
+                {partialRows.begin(), partialRows.begin() + static_cast<std::ptrdiff_t>(q)},
+                {partialBlocks.begin(), partialBlocks.begin() + static_cast<std::ptrdiff_t>(q)}};
+    }
+    std::size_t size() const { return values.size(); }
+    // Keeps the room taken, for the next rows (the decoding's two batches take turns).
     void clear()
     {
-        rows.clear();
-        blocks.clear();
+        values.clear();
+        errorRows.clear();
         errors.clear();
+        partialRows.clear();
+        partialBlocks.clear();
+    }
+
+    // Why row `row` could not be read; none when it was.
+    const zelvaro::FileError* errorOf(std::size_t row) const
+    {
+        const auto k = find(errorRows, row);
+        return k ? &errors[*k] : nullptr;
+    }
+    // Row `row` as it was read: its reason, or its codes.
+    zelvaro::CodeBlockRead readOf(std::size_t row, const CompareTables& tables) const
+    {
+        zelvaro::CodeBlockRead read;
+        if (const auto* error = errorOf(row)) {
+            read.error = *error;
+        } else if (const auto k = find(partialRows, row)) {
+            read.block = partialBlocks[*k];
+        } else {
+            for (const auto& p : zelvaro::kTuningParameters) {
+                const int entry = (values[row][p.index()] - p.firstValue) / p.step + 1;
+                read.block.codes[p.index()] = tables[p.index()].table.entry(entry);
+            }
+        }
+        return read;
+    }
+
+private:
+    static std::optional<std::size_t> find(const std::vector<std::uint32_t>& rows, std::size_t row)
+    {
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+        if (at == rows.end() || *at != row)
+            return std::nullopt;
+        return static_cast<std::size_t>(at - rows.begin());
     }
 };
 
-// The rows read so far, for Save as CSV: the codes of each, and the reasons
-// of the files that could not be read (errors[k] is that of row errorRows[k]).
+// The rows read so far, for Save as CSV.
 struct CsvRows {
     std::shared_ptr<zelvaro::GameFolder> folder;
     CompareTables tables;
-    std::vector<zelvaro::CodeBlock> blocks;
-    std::vector<int> errorRows;
-    std::vector<zelvaro::FileError> errors;
+    CompareRows rows;
 };
 
-// The files of one folder and what each holds; a file's setting is kept as
-// a number (and its codes, from which the reasons and the CSV are made
-// again), so a row costs some 40 bytes however many files there are.
+// The files of one folder and what each holds; a file's settings are kept
+// as numbers (CompareRows), from which its codes, its reasons and the CSV
+// are made again, so a row costs 7 bytes beside its name however many
+// files there are.
 class CompareModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -114,37 +179,22 @@ public:
         folder_ = std::move(folder);
         tables_ = tables;
         rows_.clear();
-        blocks_.clear();
         shown_ = 0;
         // Room for every file at once: growing by doubling would hold two copies at its peak.
-        if (folder_) {
-            rows_.reserve(folder_->names().size());
-            blocks_.reserve(folder_->names().size());
-        }
-        errors_.clear();
-        errorRows_.clear();
+        if (folder_)
+            rows_.values.reserve(folder_->names().size());
         reference_ = -1;
         longest_ = -1;
         endResetModel();
     }
     // Keeps `decoded`'s rows, after those kept so far, to be shown by reveal().
-    void receive(const DecodedRows& decoded)
+    void receive(const CompareRows& decoded)
     {
-        if (decoded.size() == 0)
-            return;
         const auto& names = folder_->names();
-        for (std::size_t i = 0; i < decoded.size(); ++i) {
-            CompareRow row = decoded.rows[i];
-            if (row.error >= 0) {
-                errorRows_.push_back(static_cast<int>(rows_.size()));
-                errors_.push_back(decoded.errors[static_cast<std::size_t>(row.error)]);
-                row.error = static_cast<int>(errors_.size()) - 1;
-            }
-            if (longest_ < 0 || names[rows_.size()].size() > names[static_cast<std::size_t>(longest_)].size())
-                longest_ = static_cast<int>(rows_.size());
-            rows_.push_back(row);
-            blocks_.push_back(decoded.blocks[i]);
-        }
+        for (std::size_t i = rows_.size(); i < rows_.size() + decoded.size(); ++i)
+            if (longest_ < 0 || names[i].size() > names[static_cast<std::size_t>(longest_)].size())
+                longest_ = static_cast<int>(i);
+        rows_.append(decoded);
     }
     std::size_t received() const { return rows_.size(); }
     // The next `count` rows received go into the table.
@@ -163,30 +213,18 @@ public:
 
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
     // The rows in the table that hold a file that could not be read.
-    std::span<const int> errorRows() const
+    std::span<const std::uint32_t> errorRows() const
     {
-        return {errorRows_.data(), static_cast<std::size_t>(std::lower_bound(errorRows_.begin(), errorRows_.end(),
-                                                                             static_cast<int>(shown_)) -
-                                                            errorRows_.begin())};
+        const auto& rows = rows_.errorRows;
+        return {rows.data(),
+                static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), shown_) - rows.begin())};
     }
     const CompareTables& tables() const { return tables_; }
     std::size_t decoded() const { return shown_; }
-    const zelvaro::FileError* errorOf(int row) const
-    {
-        return rows_[static_cast<std::size_t>(row)].error < 0 ? nullptr
-                                                              : &errors_[static_cast<std::size_t>(rows_[row].error)];
-    }
-    const zelvaro::CodeBlock& blockOf(int row) const { return blocks_[static_cast<std::size_t>(row)]; }
+    const zelvaro::FileError* errorOf(int row) const { return rows_.errorOf(static_cast<std::size_t>(row)); }
+    zelvaro::CodeBlock blockOf(int row) const { return rows_.readOf(static_cast<std::size_t>(row), tables_).block; }
     // What the rows in so far hold, for a save that runs off the window's thread.
-    CsvRows csvRows() const
-    {
-        const auto errors = errorRows().size();
-        return {nullptr,
-                tables_,
-                {blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(shown_)},
-                {errorRows_.begin(), errorRows_.begin() + static_cast<std::ptrdiff_t>(errors)},
-                {errors_.begin(), errors_.begin() + static_cast<std::ptrdiff_t>(errors)}};
-    }
+    CsvRows csvRows() const { return {nullptr, tables_, rows_.first(shown_)}; }
     int reference() const { return reference_; }
     void setReference(int row)
     {
@@ -224,11 +262,11 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const int r = index.row();
-        const CompareRow& row = rows_[static_cast<std::size_t>(r)];
+        const CompareValues& row = rows_.values[static_cast<std::size_t>(r)];
         if (index.column() == 0)
             return nameData(r, role);
         const auto& p = zelvaro::kTuningParameters[static_cast<std::size_t>(index.column() - 1)];
-        const std::int8_t value = row.values[p.index()];
+        const std::int8_t value = row[p.index()];
         if (const auto* error = errorOf(r)) {
             switch (role) {
             case Qt::DisplayRole:
@@ -242,7 +280,7 @@ public:
         }
         // A reference without this setting (a file too short to hold it) has nothing to differ from.
         const std::int8_t referenceValue = reference_ >= 0 && !errorOf(reference_)
-                                               ? rows_[static_cast<std::size_t>(reference_)].values[p.index()]
+                                               ? rows_.values[static_cast<std::size_t>(reference_)][p.index()]
                                                : kNoValue;
         const bool differs = reference_ != r && referenceValue != kNoValue && referenceValue != value;
         switch (role) {
@@ -270,7 +308,7 @@ public:
             if (differs)
                 tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
                        QObject::tr("%1 in %2")
-                           .arg(valueText(rows_[static_cast<std::size_t>(reference_)].values[p.index()]),
+                           .arg(valueText(rows_.values[static_cast<std::size_t>(reference_)][p.index()]),
                                 nameOf(reference_));
             return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
@@ -285,10 +323,7 @@ public:
     // value, or nothing (kNoValue) for a file that could not be read.
     int sortKey(int row, int column) const
     {
-        const CompareRow& r = rows_[static_cast<std::size_t>(row)];
-        if (column == 0)
-            return row;
-        return r.error >= 0 ? kNoValue : r.values[static_cast<std::size_t>(column - 1)];
+        return column == 0 ? row : rows_.values[static_cast<std::size_t>(row)][static_cast<std::size_t>(column - 1)];
     }
 
 private:
@@ -318,11 +353,8 @@ private:
 
     std::shared_ptr<const zelvaro::GameFolder> folder_;
     CompareTables tables_;
-    std::vector<CompareRow> rows_;  // received; the first shown_ are in the table
+    CompareRows rows_;  // received; the first shown_ are in the table
     std::size_t shown_ = 0;
-    std::vector<zelvaro::CodeBlock> blocks_;
-    std::vector<zelvaro::FileError> errors_;
-    std::vector<int> errorRows_;
     int reference_ = -1;
     int longest_ = -1;
 };

@@ -78,7 +78,7 @@ struct CompareWindow::Decoding {
     std::mutex mutex;
     std::shared_ptr<zelvaro::GameFolder> listing;  // set once listed
     CompareTables tables;
-    DecodedRows decoded;  // decoded and not yet taken
+    CompareRows decoded;  // decoded and not yet taken
     bool listed = false;
     std::atomic<bool> done{false};
     std::atomic<bool> stop{false};
@@ -116,7 +116,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
                                     if (saving_)
                                         takeSaved();
                                 })),
-      taken_(std::make_unique<DecodedRows>())
+      taken_(std::make_unique<CompareRows>())
 {
     setObjectName("CompareWindow");
     static const bool accessible = (QAccessible::installFactory(accessibleCompareWindow), true);
@@ -253,7 +253,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
                                         [&d, &loads, &tell](std::size_t, const zelvaro::CodeBlockRead& read) {
                                             if (d->stop)
                                                 return false;
-                                            const CompareRow row = DecodedRows::decode(read, loads);
+                                            const CompareValues row = CompareRows::decode(read, loads);
                                             {
                                                 const std::lock_guard lock(d->mutex);
                                                 d->decoded.add(row, read);
@@ -395,7 +395,7 @@ void CompareWindow::updateSpans()
 {
     // An unreadable file's reason runs across its setting cells.
     table_->clearSpans();
-    for (const int row : model_->errorRows())
+    for (const auto row : model_->errorRows())
         if (const QModelIndex shown = proxy_->mapFromSource(model_->index(row, 0)); shown.isValid())
             table_->setSpan(shown.row(), 1, 1, static_cast<int>(kParameterCount));
 }
@@ -514,20 +514,13 @@ void CompareWindow::startSaving()
             return !s->stop;
         };
         bool whole = true;
-        std::size_t nextError = 0;
-        for (std::size_t i = 0; i < rows->blocks.size() && whole; ++i) {
-            zelvaro::CodeBlockRead read;
-            if (nextError < rows->errorRows.size() && static_cast<std::size_t>(rows->errorRows[nextError]) == i)
-                read.error = rows->errors[nextError++];
-            else
-                read.block = rows->blocks[i];
-            whole = print(i, read);
-        }
-        if (whole && rows->blocks.size() < folder.names().size()) {
+        const std::size_t read = rows->rows.size();
+        for (std::size_t i = 0; i < read && whole; ++i)
+            whole = print(i, rows->rows.readOf(i, rows->tables));
+        if (whole && read < folder.names().size()) {
             const bool open = !folder.openForReading();
             whole = zelvaro::batch::readInOrder(
-                folder, {.jobs = zelvaro::batch::defaultReaders(), .first = rows->blocks.size(), .beforeBlock = hook},
-                print);
+                folder, {.jobs = zelvaro::batch::defaultReaders(), .first = read, .beforeBlock = hook}, print);
             if (open)
                 folder.closeForReading();
         }

@@ -11,7 +11,7 @@
 #include "window/off_thread.h"
 
 class CompareModel;
-struct DecodedRows;
+struct CompareRows;
 class CompareProxy;
 class MessageSink;
 class QLabel;
@@ -101,7 +101,7 @@ private:
     WorkerWord* rowsWait_;                // the decoding's word: rows wait, or it is done
     WorkerWord* saveMoved_;               // the save's word: its progress, or its end
     bool decodingNow_ = false;            // from compare() until the last row is in
-    std::unique_ptr<DecodedRows> taken_;  // what the decoding delivered, on its way to the model
+    std::unique_ptr<CompareRows> taken_;  // what the decoding delivered, on its way to the model
     qint64 nsPerRow_ = 0;                 // how long the last batch took a row to go in
 
     struct Decoding;
