@@ -396,7 +396,7 @@ void CompareWindow::updateSpans()
     // An unreadable file's reason runs across its setting cells.
     table_->clearSpans();
     for (const auto row : model_->errorRows())
-        if (const QModelIndex shown = proxy_->mapFromSource(model_->index(row, 0)); shown.isValid())
+        if (const QModelIndex shown = proxy_->mapFromSource(model_->index(static_cast<int>(row), 0)); shown.isValid())
             table_->setSpan(shown.row(), 1, 1, static_cast<int>(kParameterCount));
 }
 
