@@ -217,8 +217,7 @@ CompareWindow::~CompareWindow()
 void CompareWindow::compare(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& reference)
 {
     stop();
-    if (worker_.running())
-        worker_.wait();
+    worker_.wait();
     if (saving_) {
         saver_.wait();
         takeSaved();
@@ -346,8 +345,7 @@ void CompareWindow::finish()
     decodingNow_ = false;
     progress_->hide();
     stopButton_->setEnabled(false);
-    if (worker_.running())
-        worker_.wait();
+    worker_.wait();
     updateStatus();
     if (!saveTo_.empty() && !saving_) {
         if (!decoding_->stop) {
@@ -542,8 +540,7 @@ void CompareWindow::takeSaved()
     progress_->setValue(static_cast<int>(s->done.load(std::memory_order_relaxed)));
     if (!s->finished)
         return;
-    if (saver_.running())
-        saver_.wait();
+    saver_.wait();
     saving_.reset();
     progress_->hide();
     stopButton_->setEnabled(false);

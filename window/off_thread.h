@@ -1,10 +1,11 @@
 #pragma once
 
-// Work for the windows that may take long done on threads of their own,
-// and (OffThread) a listing with one result for the window: the window's thread waits a moment for it, so that a
-// usual folder shows in the same step, and otherwise goes on and takes the
-// result when it comes. Simple equivalent: calling the work in place; the
-// figures are the event-loop stalls in docs/performance.md.
+// Work for the windows that may take long, done on threads of their own.
+// OffThread is work with one result (a listing): the window's thread waits
+// a moment for it, so that a usual folder shows in the same step, and
+// otherwise goes on and takes the result when it comes. Simple equivalent:
+// calling the work in place; the figures are the event-loop stalls in
+// docs/performance.md.
 
 #include <QObject>
 #include <chrono>
@@ -52,8 +53,7 @@ public:
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
 
-    bool running() const { return thread_.joinable(); }
-    void wait();
+    void wait();  // at once when it has ended, or never started
 
 private:
     std::thread thread_;

@@ -24,8 +24,8 @@ public:
     TableCommands(QWidget* window, CreditsLine* line, MessageSink& messages, QString title,
                   std::filesystem::path toolFolder);
 
+    // The first of the two, which follows the window's last stop in the tab order.
     QPushButton* buildButton() const { return build_; }
-    QPushButton* dumpButton() const { return dump_; }
 
 private:
     void report(const zelvaro::ToolOutcome& outcome, const QString& what);

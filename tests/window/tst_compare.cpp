@@ -407,13 +407,7 @@ private slots:
     {
         if (zelvaro::batch::defaultReaders() < 2)
             QSKIP("one reader reads in place, with no block to hold back");
-        const auto game = zelvaro::testing::readBytes(f->games / "Monza qualifying.rp3");
-        for (int i = 0; i < 200; ++i)
-            zelvaro::demo::writeFile(f->games / ("lap " + std::to_string(1000 + i) + ".rp3"), game);
-        f->form->compareFolder();
-        compare_ = f->form->compareWindow();
-        compare_->stop();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(openStoppedOnManyFiles());
         zelvaro::testing::Gate gate;
         compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
             if (block > 0)
@@ -459,13 +453,7 @@ private slots:
     {
         if (zelvaro::batch::defaultReaders() < 2)
             QSKIP("one reader reads in place, with no block to hold back");
-        const auto game = zelvaro::testing::readBytes(f->games / "Monza qualifying.rp3");
-        for (int i = 0; i < 200; ++i)
-            zelvaro::demo::writeFile(f->games / ("lap " + std::to_string(1000 + i) + ".rp3"), game);
-        f->form->compareFolder();
-        compare_ = f->form->compareWindow();
-        compare_->stop();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(openStoppedOnManyFiles());
         zelvaro::testing::Gate gate;
         std::atomic<int> blocks = 0;
         compare_->setBeforeBlock([&](unsigned, std::size_t block) {
@@ -554,6 +542,18 @@ private:
         return {saved, run.out};
     }
 
+    // The games folder with 200 laps more (207 files, several blocks of the
+    // readers), the compare window opened on it and stopped at once.
+    bool openStoppedOnManyFiles()
+    {
+        const auto game = zelvaro::testing::readBytes(f->games / "Monza qualifying.rp3");
+        for (int i = 0; i < 200; ++i)
+            zelvaro::demo::writeFile(f->games / ("lap " + std::to_string(1000 + i) + ".rp3"), game);
+        f->form->compareFolder();
+        compare_ = f->form->compareWindow();
+        compare_->stop();
+        return QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000);
+    }
     QTableView* open()
     {
         f->form->compareFolder();
