@@ -63,6 +63,7 @@ int run(int argc, char** argv)
     }
     qInstallMessageHandler(onQtMessage);
     zelvaro::chooseTextEngine();
+    zelvaro::returnLargeFreedBlocks();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelvaro");
     QApplication::setApplicationVersion(ZELVARO_VERSION);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Many file names in few buffers: a name costs its units and eight bytes,
-// where a string each costs a heap block for any name over 15 bytes. The
-// buffers are blocks of a fixed size, never moved as the list grows, so that
-// growing never holds two copies. Simple equivalent:
+// Many file names in few buffers: a name costs its units, one unit of length
+// before them and four bytes of index, where a string each costs a heap
+// block for any name over 15 bytes. The buffers are blocks of a fixed size,
+// never moved as the list grows, so that growing never holds two copies.
+// Simple equivalent:
 // std::vector<std::string>; the figures are the window's and the batch
 // decode's peak memory on 200,000 files in docs/performance.md.
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -30,53 +32,69 @@ class NameList {
 public:
     using Char = std::filesystem::path::value_type;
 
-    std::size_t size() const { return spans_.size(); }
-    bool empty() const { return spans_.empty(); }
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
     NameView operator[](std::size_t i) const
     {
-        const Span span = spans_[i];
-        return NameView(blocks_[span.offset / kBlock].get() + span.offset % kBlock, span.size);
+        const std::uint32_t start = starts_[i];
+        const Char* units = blocks_[start / kBlock].get() + start % kBlock;
+        std::size_t length = static_cast<Unit>(*units++);
+        if (length == kLongMark) {
+            length = 0;
+            for (std::size_t k = 0; k < kLongUnits; ++k)
+                length = length << kUnitBits | static_cast<Unit>(*units++);
+        }
+        return NameView(units, length);
     }
     NameView at(std::size_t i) const { return (*this)[checked(i)]; }
 
     void push_back(NameView name)
     {
-        if (name.size() > kBlock)
+        if (name.size() > kLongest)
             throw std::length_error("a file name longer than any system gives");
-        if (blocks_.empty() || used_ + name.size() > kBlock) {
+        const std::size_t units = lengthUnits(name.size()) + name.size();
+        if (blocks_.empty() || used_ + units > kBlock) {
             if (blocks_.size() >= UINT32_MAX / kBlock)
                 throw std::length_error("more file names than a listing holds");
             blocks_.push_back(std::make_unique<Char[]>(kBlock));
             used_ = 0;
         }
-        const std::size_t offset = (blocks_.size() - 1) * kBlock + used_;
-        std::copy(name.begin(), name.end(), blocks_.back().get() + used_);
-        used_ += name.size();
-        spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(name.size())});
+        const std::size_t start = (blocks_.size() - 1) * kBlock + used_;
+        starts_.push_back(static_cast<std::uint32_t>(start));
+        Char* out = blocks_.back().get() + used_;
+        if (name.size() < kLongMark) {
+            *out++ = static_cast<Char>(name.size());
+        } else {
+            *out++ = static_cast<Char>(kLongMark);
+            for (std::size_t k = kLongUnits; k-- > 0;)
+                *out++ = static_cast<Char>(static_cast<Unit>(name.size() >> (k * kUnitBits)));
+        }
+        std::copy(name.begin(), name.end(), out);
+        used_ += units;
     }
     // `name` at `i`, the names from there on one place later; its units go
     // after the others (those of a name erased stay until the list goes).
     void insert(std::size_t i, NameView name)
     {
         push_back(name);
-        std::rotate(spans_.begin() + static_cast<std::ptrdiff_t>(checkedEnd(i)), spans_.end() - 1, spans_.end());
+        std::rotate(starts_.begin() + static_cast<std::ptrdiff_t>(checkedEnd(i)), starts_.end() - 1, starts_.end());
     }
-    void erase(std::size_t i) { spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(checked(i))); }
+    void erase(std::size_t i) { starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(checked(i))); }
     void clear()
     {
         blocks_.clear();
-        spans_.clear();
+        starts_.clear();
         used_ = 0;
     }
     // Puts the names in the order `order` gives (a permutation of the
     // indices); the units stay where they are, and the index holds no room to spare.
     void reorder(std::span<const std::uint32_t> order)
     {
-        std::vector<Span> spans;
-        spans.reserve(order.size());
+        std::vector<std::uint32_t> starts;
+        starts.reserve(order.size());
         for (const std::uint32_t i : order)
-            spans.push_back(spans_.at(i));
-        spans_ = std::move(spans);
+            starts.push_back(starts_.at(i));
+        starts_ = std::move(starts);
     }
 
     class const_iterator {
@@ -112,10 +130,7 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    struct Span {
-        std::uint32_t offset;
-        std::uint32_t size;
-    };
+    using Unit = std::make_unsigned_t<Char>;
     std::size_t checked(std::size_t i) const
     {
         if (i >= size())
@@ -130,10 +145,19 @@ private:
     }
 
     static constexpr std::size_t kBlock = 32768;  // units; a name never spans two blocks
+    // A name's length is one unit before it, or, where the unit cannot hold
+    // it (bytes: 255 and longer), kLongMark and then the length in
+    // kLongUnits units, high to low.
+    static constexpr int kUnitBits = std::numeric_limits<Unit>::digits;
+    static constexpr std::size_t kLongMark = std::numeric_limits<Unit>::max();
+    static constexpr std::size_t kLongUnits = (16 + kUnitBits - 1) / kUnitBits;
+    static_assert(kBlock <= 0xFFFF, "a length fits in kLongUnits");
+    static constexpr std::size_t lengthUnits(std::size_t length) { return length < kLongMark ? 1 : 1 + kLongUnits; }
+    static constexpr std::size_t kLongest = kBlock - 1 - kLongUnits;
 
     std::vector<std::unique_ptr<Char[]>> blocks_;
-    std::size_t used_ = 0;  // units used in the last block
-    std::vector<Span> spans_;
+    std::size_t used_ = 0;               // units used in the last block
+    std::vector<std::uint32_t> starts_;  // per name: where its length unit lies
 };
 
 }  // namespace zelvaro

@@ -326,6 +326,45 @@ TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
     EXPECT_EQ(findName(listedNames, std::filesystem::path("c.rp3").native(), listedNames.size()), -1);
 }
 
+TEST(NameListTest, NamesOfEveryLengthComeBackExactly)
+{
+    // Lengths about where one unit of length no longer holds them, up to the
+    // longest a block takes; enough of them that names meet blocks' ends.
+    using Char = NameList::Char;
+    const std::vector<std::size_t> lengths{0, 1, 2, 253, 254, 255, 256, 257, 511, 4096, 32000, 32765};
+    std::vector<Name> names;
+    for (int round = 0; round < 12; ++round)
+        for (const std::size_t length : lengths) {
+            Name name(length, Char('a' + names.size() % 26));
+            if (length > 1)
+                name[length - 1] = Char(0x80 + names.size() % 64);  // a unit that reads as negative
+            names.push_back(name);
+        }
+    NameList list;
+    for (const Name& name : names)
+        list.push_back(name);
+    ASSERT_EQ(list.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(Name(list[i]), names[i]) << "name " << i << ", " << names[i].size() << " units";
+
+    // Kept in their places through insertion, erasure and reordering.
+    list.insert(3, names[7]);
+    names.insert(names.begin() + 3, names[7]);
+    list.erase(0);
+    names.erase(names.begin());
+    std::vector<std::uint32_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
+    list.reorder(order);
+    std::reverse(names.begin(), names.end());
+    ASSERT_EQ(list.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(Name(list[i]), names[i]) << "name " << i << " after the changes";
+
+    EXPECT_THROW(list.push_back(Name(32766, Char('x'))), std::length_error);
+    EXPECT_EQ(list.size(), names.size());
+}
+
 // ---- tables and game files on disk ----------------------------------------
 
 class DecodeFilesTest : public ::testing::Test {
