@@ -94,7 +94,6 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 
     const std::error_code error = withinMemory([&] {
         FolderEntries entries(folder);
-        std::vector<bool> regular;  // per name, in listing order
         NameView name;
         EntryType type;
         while (entries.next(name, type)) {
@@ -106,8 +105,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
             if (type == EntryType::special) {
                 passedOver_.emplace_back(name);
             } else if (type != EntryType::folder) {
-                names_.push_back(name);
-                regular.push_back(listedRegular);
+                names_.push_back(name, listedRegular);
             }
         }
         identity_ = entries.identity();
@@ -117,18 +115,13 @@ GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
             error_ = FileError{.path = folder, .code = entries.error()};
             return;
         }
-        const std::vector<std::uint32_t> order = sortedByName(names_);
-        names_.reorder(order);
-        listedRegular_.reserve(order.size());
-        for (const std::uint32_t i : order)
-            listedRegular_.push_back(regular[i]);
+        sortByName(names_);
         std::sort(passedOver_.begin(), passedOver_.end(),
                   [](const Name& a, const Name& b) { return gameFileNameLess(NameView(a), NameView(b)); });
     });
     if (error) {
         names_.clear();
         passedOver_ = {};
-        listedRegular_ = {};
         error_ = FileError{.path = folder, .code = error};
     }
 }
@@ -169,7 +162,7 @@ CodeBlockRead GameFolder::readListed(std::size_t i) const
 {
     const NameView name = names_.at(i);
     std::array<std::uint8_t, kCodeBlockSize> bytes;
-    const ReadResult read = open_.isOpen() ? open_.readAt(name, kCodeBlockOffset, bytes, listedRegular_[i])
+    const ReadResult read = open_.isOpen() ? open_.readAt(name, kCodeBlockOffset, bytes, names_.marked(i))
                                            : readAt(pathOf(name), kCodeBlockOffset, bytes);
     if (read.error)
         return {.error = FileError{.path = pathOf(name), .code = read.error}};
@@ -206,7 +199,7 @@ SubfolderListing listSubfolders(const std::filesystem::path& folder, bool withHi
                 found.push_back(name);
         }
         if (!entries.error())
-            found.reorder(sortedByName(found));
+            sortByName(found);
     });
     if (const std::error_code why = error ? error : entries.error()) {
         listing.error = FileError{.path = folder, .code = why};
@@ -240,14 +233,10 @@ std::optional<GameFolder::NameChange> GameFolder::changeOf(NameView name) const
 
 void GameFolder::apply(const NameChange& change, NameView name)
 {
-    const auto at = static_cast<std::ptrdiff_t>(change.row);
-    if (change.added) {
-        names_.insert(change.row, name);
-        listedRegular_.insert(listedRegular_.begin() + at, change.regular);
-    } else {
+    if (change.added)
+        names_.insert(change.row, name, change.regular);
+    else
         names_.erase(change.row);
-        listedRegular_.erase(listedRegular_.begin() + at);
-    }
 }
 
 }  // namespace zelvaro

@@ -69,11 +69,10 @@ private:
     std::filesystem::path folder_;
     std::string prefix_;  // the text of a name's path up to the name
     std::optional<FileError> error_;
-    NameList names_;
+    NameList names_;  // marked: the listing gave it as a regular file
     std::vector<Name> passedOver_;
-    std::vector<bool> listedRegular_;  // per name: the listing gave it as a regular file
-    FolderReader open_;                // the folder while it is read
-    FolderIdentity identity_;          // the folder listed
+    FolderReader open_;        // the folder while it is read
+    FolderIdentity identity_;  // the folder listed
 };
 
 struct GameFolderListing {

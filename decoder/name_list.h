@@ -3,8 +3,9 @@
 // Many file names in few buffers: a name costs its units, one unit of length
 // before them and four bytes of index, where a string each costs a heap
 // block for any name over 15 bytes. The buffers are blocks of a fixed size,
-// never moved as the list grows, so that growing never holds two copies.
-// Simple equivalent:
+// never moved as the list grows, so that growing never holds two copies, and
+// the names are sorted in place. Each name carries one mark of its owner's
+// (a game folder's: listed as a regular file). Simple equivalent:
 // std::vector<std::string>; the figures are the window's and the batch
 // decode's peak memory on 200,000 files in docs/performance.md.
 
@@ -34,33 +35,23 @@ public:
 
     std::size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
-    NameView operator[](std::size_t i) const
-    {
-        const std::uint32_t start = starts_[i];
-        const Char* units = blocks_[start / kBlock].get() + start % kBlock;
-        std::size_t length = static_cast<Unit>(*units++);
-        if (length == kLongMark) {
-            length = 0;
-            for (std::size_t k = 0; k < kLongUnits; ++k)
-                length = length << kUnitBits | static_cast<Unit>(*units++);
-        }
-        return NameView(units, length);
-    }
+    NameView operator[](std::size_t i) const { return viewAt(starts_[i]); }
     NameView at(std::size_t i) const { return (*this)[checked(i)]; }
+    bool marked(std::size_t i) const { return (starts_[i] & kMarked) != 0; }
 
-    void push_back(NameView name)
+    void push_back(NameView name, bool marked = false)
     {
         if (name.size() > kLongest)
             throw std::length_error("a file name longer than any system gives");
         const std::size_t units = lengthUnits(name.size()) + name.size();
         if (blocks_.empty() || used_ + units > kBlock) {
-            if (blocks_.size() >= UINT32_MAX / kBlock)
+            if (blocks_.size() >= kMarked / kBlock)
                 throw std::length_error("more file names than a listing holds");
             blocks_.push_back(std::make_unique<Char[]>(kBlock));
             used_ = 0;
         }
         const std::size_t start = (blocks_.size() - 1) * kBlock + used_;
-        starts_.push_back(static_cast<std::uint32_t>(start));
+        starts_.push_back(static_cast<std::uint32_t>(start) | (marked ? kMarked : 0));
         Char* out = blocks_.back().get() + used_;
         if (name.size() < kLongMark) {
             *out++ = static_cast<Char>(name.size());
@@ -74,9 +65,9 @@ public:
     }
     // `name` at `i`, the names from there on one place later; its units go
     // after the others (those of a name erased stay until the list goes).
-    void insert(std::size_t i, NameView name)
+    void insert(std::size_t i, NameView name, bool marked = false)
     {
-        push_back(name);
+        push_back(name, marked);
         std::rotate(starts_.begin() + static_cast<std::ptrdiff_t>(checkedEnd(i)), starts_.end() - 1, starts_.end());
     }
     void erase(std::size_t i) { starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(checked(i))); }
@@ -86,15 +77,13 @@ public:
         starts_.clear();
         used_ = 0;
     }
-    // Puts the names in the order `order` gives (a permutation of the
-    // indices); the units stay where they are, and the index holds no room to spare.
-    void reorder(std::span<const std::uint32_t> order)
+    // Sorts the names (with their marks) by `less` of two NameViews, in
+    // place: a listing's peak memory is the names alone.
+    template <typename Less>
+    void sort(Less less)
     {
-        std::vector<std::uint32_t> starts;
-        starts.reserve(order.size());
-        for (const std::uint32_t i : order)
-            starts.push_back(starts_.at(i));
-        starts_ = std::move(starts);
+        std::sort(starts_.begin(), starts_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return less(viewAt(a), viewAt(b)); });
     }
 
     class const_iterator {
@@ -131,6 +120,19 @@ public:
 
 private:
     using Unit = std::make_unsigned_t<Char>;
+
+    NameView viewAt(std::uint32_t start) const
+    {
+        start &= ~kMarked;
+        const Char* units = blocks_[start / kBlock].get() + start % kBlock;
+        std::size_t length = static_cast<Unit>(*units++);
+        if (length == kLongMark) {
+            length = 0;
+            for (std::size_t k = 0; k < kLongUnits; ++k)
+                length = length << kUnitBits | static_cast<Unit>(*units++);
+        }
+        return NameView(units, length);
+    }
     std::size_t checked(std::size_t i) const
     {
         if (i >= size())
@@ -154,10 +156,11 @@ private:
     static_assert(kBlock <= 0xFFFF, "a length fits in kLongUnits");
     static constexpr std::size_t lengthUnits(std::size_t length) { return length < kLongMark ? 1 : 1 + kLongUnits; }
     static constexpr std::size_t kLongest = kBlock - 1 - kLongUnits;
+    static constexpr std::uint32_t kMarked = 0x80000000;  // a start's top bit: no start reaches it
 
     std::vector<std::unique_ptr<Char[]>> blocks_;
     std::size_t used_ = 0;               // units used in the last block
-    std::vector<std::uint32_t> starts_;  // per name: where its length unit lies
+    std::vector<std::uint32_t> starts_;  // per name: where its length unit lies, and its mark
 };
 
 }  // namespace zelvaro

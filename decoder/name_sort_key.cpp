@@ -1,7 +1,7 @@
 #include "decoder/name_sort_key.h"
 
-#include <algorithm>
-#include <numeric>
+#include <bit>
+#include <cstring>
 
 #include "decoder/ascii_case.h"
 #include "decoder/game_folder.h"
@@ -12,6 +12,41 @@ namespace {
 
 using Char = std::filesystem::path::value_type;
 
+constexpr std::uint64_t byteSwapped(std::uint64_t x)
+{
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, x >>= 8)
+        swapped = swapped << 8 | (x & 0xFF);
+    return swapped;
+}
+
+// asciiLower of each of eight bytes: a letter's byte is below 0x80 and its
+// low seven bits, offset, carry into the top bit between 'A' and 'Z' alone.
+constexpr std::uint64_t foldedBytes(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kEach = 0x0101010101010101;
+    const std::uint64_t low = bytes & (0x7F * kEach);
+    const std::uint64_t fromA = low + (0x80 - 'A') * kEach;
+    const std::uint64_t pastZ = low + (0x7F - 'Z') * kEach;
+    const std::uint64_t letters = (fromA ^ pastZ) & ~bytes & (0x80 * kEach);
+    return bytes | letters >> 2;
+}
+
+// Every byte value, in every place of eight.
+static_assert([] {
+    for (unsigned v = 0; v < 256; ++v)
+        for (int place = 0; place < 64; place += 8) {
+            const std::uint64_t others = 0x5A41605B7B40FF00ULL & ~(std::uint64_t{0xFF} << place);
+            const std::uint64_t bytes = others | std::uint64_t{v} << place;
+            std::uint64_t expected = 0;
+            for (int k = 56; k >= 0; k -= 8)
+                expected = expected << 8 | asciiLower<std::uint8_t>(static_cast<std::uint8_t>(bytes >> k));
+            if (foldedBytes(bytes) != expected)
+                return false;
+        }
+    return true;
+}());
+
 // The first folded units of a name packed high to low, zero-padded: of two
 // names whose leads differ, the one with the lesser lead comes first in
 // gameFileNameLess order (units are never zero). So it is too of two names'
@@ -21,6 +56,16 @@ std::uint64_t sortKeyOf(NameView name)
     constexpr std::size_t kUnits = sizeof(std::uint64_t) / sizeof(Char);
     constexpr int kBits = 8 * sizeof(Char);
     static_assert(kBits < 64, "a lead holds more than one unit");
+    if constexpr (sizeof(Char) == 1) {
+        // Made at each comparison: eight bytes folded at once.
+        if (name.size() >= kUnits) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, name.data(), sizeof bytes);
+            if constexpr (std::endian::native == std::endian::little)
+                bytes = byteSwapped(bytes);
+            return foldedBytes(bytes);
+        }
+    }
     std::uint64_t lead = 0;
     for (std::size_t i = 0; i < kUnits; ++i)
         lead = lead << kBits | (i < name.size() ? foldedUnit(name[i]) : 0u);
@@ -29,10 +74,8 @@ std::uint64_t sortKeyOf(NameView name)
 
 }  // namespace
 
-std::vector<std::uint32_t> sortedByName(const NameList& names)
+void sortByName(NameList& names)
 {
-    std::vector<std::uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
     // Names of one folder often share a start ("Monza qualifying lap 0..."),
     // which would make every lead equal: leads begin after the folded start
     // all names share, where the names first differ.
@@ -44,13 +87,13 @@ std::vector<std::uint32_t> sortedByName(const NameList& names)
             ++k;
         shared = k;
     }
-    std::vector<std::uint64_t> leads(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        leads[i] = sortKeyOf(names[i].substr(shared));
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return leads[a] != leads[b] ? leads[a] < leads[b] : gameFileNameLess(names[a], names[b]);
+    // Leads are made as they are compared, not kept: keeping them doubled
+    // the listing's peak memory.
+    names.sort([shared](NameView a, NameView b) {
+        const std::uint64_t leadA = sortKeyOf(a.substr(shared));
+        const std::uint64_t leadB = sortKeyOf(b.substr(shared));
+        return leadA != leadB ? leadA < leadB : gameFileNameLess(a, b);
     });
-    return order;
 }
 
 }  // namespace zelvaro

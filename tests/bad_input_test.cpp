@@ -292,17 +292,21 @@ TEST(BadInputTest, WindowsDeviceNames)
 
 #ifndef _WIN32
 // A file the listing gave as regular may be swapped before it is read: for a
-// link (to /dev/zero, say, whose zeros would decode as codes), a FIFO or a
-// socket, or a device node (root may make /dev/zero's twin), the read is
-// refused as "not a regular file", never blocks.
+// link (to /dev/zero, say, whose zeros would decode as codes, or to a save
+// elsewhere), a FIFO or a socket, or a device node (root may make /dev/zero's
+// twin), the read is refused as "not a regular file", never blocks.
 TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
 {
     TempDir games;
     const auto game = demo::makeGameFile(demo::makeTables(4), kSettings, 1);
-    for (const char* name : {"a link.rp3", "b fifo.rp3", "c socket.rp3", "d device.rp3", "e file.rp3"})
+    for (const char* name : {"a link.rp3", "b fifo.rp3", "c socket.rp3", "d device.rp3", "e file.rp3", "f link.rp3"})
         demo::writeFile(games / name, game);
     GameFolder folder(games.path());
-    ASSERT_EQ(folder.names().size(), 5u);
+    ASSERT_EQ(folder.names().size(), 6u);
+    TempDir elsewhere;
+    demo::writeFile(elsewhere / "save.rp3", game);
+    fs::remove(games / "f link.rp3");
+    fs::create_symlink(elsewhere / "save.rp3", games / "f link.rp3");
     fs::remove(games / "d device.rp3");
     const bool devices = ::mknod((games / "d device.rp3").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
     if (!devices)
@@ -321,7 +325,9 @@ TEST(BadInputTest, FilesSwappedAfterTheListingAreRefused)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ASSERT_FALSE(folder.openForReading());
-    for (std::size_t i = 0; i < (devices ? 4 : 3); ++i) {
+    for (const std::size_t i : {0, 1, 2, 3, 5}) {
+        if (i == 3 && !devices)
+            continue;
         const CodeBlockRead read = folder.readListed(i);
         ASSERT_TRUE(read.error) << folder.names()[i];
         EXPECT_EQ(read.error->reason(), "not a regular file") << folder.names()[i];

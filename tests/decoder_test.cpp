@@ -340,26 +340,37 @@ TEST(NameListTest, NamesOfEveryLengthComeBackExactly)
                 name[length - 1] = Char(0x80 + names.size() % 64);  // a unit that reads as negative
             names.push_back(name);
         }
+    // Every third name marked.
     NameList list;
-    for (const Name& name : names)
-        list.push_back(name);
-    ASSERT_EQ(list.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
+        list.push_back(names[i], i % 3 == 0);
+    ASSERT_EQ(list.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
         ASSERT_EQ(Name(list[i]), names[i]) << "name " << i << ", " << names[i].size() << " units";
+        EXPECT_EQ(list.marked(i), i % 3 == 0) << "name " << i;
+    }
 
-    // Kept in their places through insertion, erasure and reordering.
-    list.insert(3, names[7]);
-    names.insert(names.begin() + 3, names[7]);
-    list.erase(0);
-    names.erase(names.begin());
-    std::vector<std::uint32_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
-    list.reorder(order);
-    std::reverse(names.begin(), names.end());
-    ASSERT_EQ(list.size(), names.size());
+    // Kept with their marks through insertion, erasure and sorting.
+    std::vector<std::pair<Name, bool>> kept;
     for (std::size_t i = 0; i < names.size(); ++i)
-        ASSERT_EQ(Name(list[i]), names[i]) << "name " << i << " after the changes";
+        kept.emplace_back(names[i], i % 3 == 0);
+    list.insert(3, names[7], true);
+    kept.insert(kept.begin() + 3, {names[7], true});
+    list.erase(0);
+    kept.erase(kept.begin());
+    const auto longerFirst = [](NameView a, NameView b) { return a.size() != b.size() ? a.size() > b.size() : a < b; };
+    list.sort(longerFirst);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const auto& a, const auto& b) { return longerFirst(a.first, b.first); });
+    ASSERT_EQ(list.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(Name(list[i]), kept[i].first) << "name " << i << " after the changes";
+        // Equal names may trade places; their marks go with them.
+        const auto same = std::equal_range(kept.begin(), kept.end(), kept[i],
+                                           [&](const auto& a, const auto& b) { return longerFirst(a.first, b.first); });
+        EXPECT_EQ(std::count(same.first, same.second, std::pair{Name(list[i]), list.marked(i)}) > 0, true)
+            << "name " << i << " lost its mark";
+    }
 
     EXPECT_THROW(list.push_back(Name(32766, Char('x'))), std::length_error);
     EXPECT_EQ(list.size(), names.size());
