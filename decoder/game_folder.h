@@ -18,13 +18,14 @@
 #include "decoder/folder_entries.h"
 #include "decoder/game_file.h"
 #include "decoder/name_list.h"
+#include "decoder/name_sort_key.h"
 
 namespace zelvaro {
 
 class GameFolder {
 public:
-    // Lists `folder` as listGameFolder() does.
-    explicit GameFolder(const std::filesystem::path& folder);
+    // Lists `folder` as listGameFolder() does, sorting with `memory`.
+    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

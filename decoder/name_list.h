@@ -3,8 +3,8 @@
 // Many file names in few buffers: a name costs its units, one unit of length
 // before them and four bytes of index, where a string each costs a heap
 // block for any name over 15 bytes. The buffers are blocks of a fixed size,
-// never moved as the list grows, so that growing never holds two copies, and
-// the names are sorted in place. Each name carries one mark of its owner's
+// never moved as the list grows, so that growing never holds two copies; the
+// names can be sorted in place. Each name carries one mark of its owner's
 // (a game folder's: listed as a regular file). Simple equivalent:
 // std::vector<std::string>; the figures are the window's and the batch
 // decode's peak memory on 200,000 files in docs/performance.md.
@@ -78,12 +78,23 @@ public:
         used_ = 0;
     }
     // Sorts the names (with their marks) by `less` of two NameViews, in
-    // place: a listing's peak memory is the names alone.
+    // place: no memory beside the names.
     template <typename Less>
     void sort(Less less)
     {
         std::sort(starts_.begin(), starts_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return less(viewAt(a), viewAt(b)); });
+    }
+
+    // Puts the names (with their marks) in the order `order` gives (a
+    // permutation of the indices); the units stay where they are.
+    void reorder(std::span<const std::uint32_t> order)
+    {
+        std::vector<std::uint32_t> starts;
+        starts.reserve(order.size());
+        for (const std::uint32_t i : order)
+            starts.push_back(starts_.at(i));
+        starts_ = std::move(starts);
     }
 
     class const_iterator {

@@ -1,7 +1,10 @@
 #include "decoder/name_sort_key.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "decoder/ascii_case.h"
 #include "decoder/game_folder.h"
@@ -74,7 +77,7 @@ std::uint64_t sortKeyOf(NameView name)
 
 }  // namespace
 
-void sortByName(NameList& names)
+void sortByName(NameList& names, SortMemory memory)
 {
     // Names of one folder often share a start ("Monza qualifying lap 0..."),
     // which would make every lead equal: leads begin after the folded start
@@ -87,13 +90,25 @@ void sortByName(NameList& names)
             ++k;
         shared = k;
     }
-    // Leads are made as they are compared, not kept: keeping them doubled
-    // the listing's peak memory.
-    names.sort([shared](NameView a, NameView b) {
-        const std::uint64_t leadA = sortKeyOf(a.substr(shared));
-        const std::uint64_t leadB = sortKeyOf(b.substr(shared));
-        return leadA != leadB ? leadA < leadB : gameFileNameLess(a, b);
-    });
+    if (memory == SortMemory::none) {
+        names.sort([shared](NameView a, NameView b) {
+            const std::uint64_t leadA = sortKeyOf(a.substr(shared));
+            const std::uint64_t leadB = sortKeyOf(b.substr(shared));
+            return leadA != leadB ? leadA < leadB : gameFileNameLess(a, b);
+        });
+        return;
+    }
+    std::vector<std::uint32_t> order(names.size());
+    {
+        std::iota(order.begin(), order.end(), std::uint32_t{0});
+        std::vector<std::uint64_t> leads(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            leads[i] = sortKeyOf(names[i].substr(shared));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return leads[a] != leads[b] ? leads[a] < leads[b] : gameFileNameLess(names[a], names[b]);
+        });
+    }
+    names.reorder(order);
 }
 
 }  // namespace zelvaro

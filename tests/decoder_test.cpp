@@ -314,16 +314,21 @@ TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
     EXPECT_EQ(listed.size(), names.size());  // Windows folds case in names: one file per spelling
 #endif
 
-    // A name is found at its row, and only among the rows asked for (a
+    // Sorted with its leads kept or made as it compares, the order is one;
+    // a name is found at its row, and only among the rows asked for (a
     // window shows a listing's rows as they come).
-    const GameFolder folder(dir.path());
-    const NameList& listedNames = folder.names();
-    ASSERT_EQ(listedNames.size(), listed.size());
-    for (std::size_t i = 0; i < listedNames.size(); ++i) {
-        EXPECT_EQ(findName(listedNames, listedNames[i], listedNames.size()), static_cast<int>(i)) << listed[i];
-        EXPECT_EQ(findName(listedNames, listedNames[i], i), -1) << listed[i] << " beyond the first " << i;
+    for (const SortMemory memory : {SortMemory::keys, SortMemory::none}) {
+        SCOPED_TRACE(memory == SortMemory::keys ? "leads kept" : "leads made as compared");
+        const GameFolder folder(dir.path(), memory);
+        const NameList& listedNames = folder.names();
+        ASSERT_EQ(listedNames.size(), listed.size());
+        for (std::size_t i = 0; i < listedNames.size(); ++i) {
+            EXPECT_EQ(std::filesystem::path(Name(listedNames[i])).string(), listed[i]);
+            EXPECT_EQ(findName(listedNames, listedNames[i], listedNames.size()), static_cast<int>(i)) << listed[i];
+            EXPECT_EQ(findName(listedNames, listedNames[i], i), -1) << listed[i] << " beyond the first " << i;
+        }
+        EXPECT_EQ(findName(listedNames, std::filesystem::path("c.rp3").native(), listedNames.size()), -1);
     }
-    EXPECT_EQ(findName(listedNames, std::filesystem::path("c.rp3").native(), listedNames.size()), -1);
 }
 
 TEST(NameListTest, NamesOfEveryLengthComeBackExactly)

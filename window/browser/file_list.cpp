@@ -124,7 +124,8 @@ void FileList::setPath(const std::filesystem::path& dir)
     nativePath_ = dir;
     path_ = QDir::fromNativeSeparators(fromFsPath(dir));
 
-    listing_.start([dir]() -> Listed { return std::make_shared<zelvaro::GameFolder>(dir); },
+    // The names are all File1 keeps: its listing's peak should be no more than they are.
+    listing_.start([dir]() -> Listed { return std::make_shared<zelvaro::GameFolder>(dir, zelvaro::SortMemory::none); },
                    [this](Listed folder) { showListing(std::move(folder)); });
     viewport()->update();
 }
