@@ -1,13 +1,12 @@
 #pragma once
 
 // The compare window's table: a row per game file of a folder, kept as its
-// seven values (the codes aside only where a value is missing), and the
-// proxy that sorts and filters it on those numbers.
+// seven values (the codes aside only where a value is missing); ShownRows
+// sorts and filters it on those numbers.
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QFont>
-#include <QSortFilterProxyModel>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -357,24 +356,4 @@ private:
     std::size_t shown_ = 0;
     int reference_ = -1;
     int longest_ = -1;
-};
-
-// Numbers sort as numbers; a cell without a value comes last in either order.
-class CompareProxy : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    // On the stored numbers: a sort asks this some 3.5 million times for
-    // 200,000 rows, and asking through data() made a QVariant each time.
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
-    {
-        const auto* model = static_cast<const CompareModel*>(sourceModel());
-        const int l = model->sortKey(left.row(), left.column()), r = model->sortKey(right.row(), right.column());
-        if ((l == kNoValue) != (r == kNoValue))
-            return sortOrder() == Qt::AscendingOrder ? l != kNoValue : r != kNoValue;
-        if (l == r)
-            return left.row() < right.row();  // ties keep the listing's order
-        return l < r;
-    }
 };

@@ -38,6 +38,7 @@
 #include "window/palette_colours.h"
 #include "window/paths.h"
 #include "window/reading_text.h"
+#include "window/shown_rows.h"
 #include "window/worker_word.h"
 
 namespace {
@@ -97,7 +98,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       tables_(std::move(tables)),
       messages_(messages),
       model_(new CompareModel(this)),
-      proxy_(new CompareProxy(this)),
+      shownRows_(new ShownRows(model_, this)),
       filter_(new QLineEdit(this)),
       table_(new QTableView(this)),
       progress_(new QProgressBar(this)),
@@ -125,11 +126,8 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 520);
 
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterKeyColumn(0);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     table_->setObjectName("compareTable");
-    table_->setModel(proxy_);
+    table_->setModel(shownRows_);
     table_->setItemDelegate(new DifferenceDelegate(table_));
     table_->setSortingEnabled(true);
     table_->sortByColumn(0, Qt::AscendingOrder);
@@ -187,7 +185,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     setTabOrder(saveButton_, stopButton_);
 
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        proxy_->setFilterFixedString(text);
+        shownRows_->setFilter(text);
         updateSpans();
         updateStatus();
     });
@@ -195,7 +193,7 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     connect(table_, &QAbstractItemView::doubleClicked, this, [this] { openCurrent(); });
     table_->installEventFilter(this);
     connect(table_, &QWidget::customContextMenuRequested, this, &CompareWindow::showTableMenu);
-    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
+    connect(shownRows_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
     connect(stopButton_, &QPushButton::clicked, this, &CompareWindow::stop);
     connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
     nextBatch_->setSingleShot(true);
@@ -248,18 +246,36 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
         tell();
         if (listing && !listing->error()) {
             const bool open = !listing->openForReading();
-            zelvaro::batch::readInOrder(*listing, {.jobs = zelvaro::batch::defaultReaders(), .beforeBlock = hook},
-                                        [&d, &loads, &tell](std::size_t, const zelvaro::CodeBlockRead& read) {
-                                            if (d->stop)
-                                                return false;
-                                            const CompareValues row = CompareRows::decode(read, loads);
-                                            {
-                                                const std::lock_guard lock(d->mutex);
-                                                d->decoded.add(row, read);
-                                            }
-                                            tell();
-                                            return true;
-                                        });
+            // Each reader decides its block's rows; the rows go on a block at a time.
+            const unsigned jobs = zelvaro::batch::defaultReaders();
+            const std::size_t count = listing->names().size();
+            std::vector<CompareRows> ready(zelvaro::batch::inOrderSlots(jobs));
+            zelvaro::batch::runInOrder({.blocks = (count + zelvaro::batch::kReadBlock - 1) / zelvaro::batch::kReadBlock,
+                                        .jobs = jobs,
+                                        .work =
+                                            [&](unsigned job, std::size_t b, std::size_t slot) {
+                                                if (hook)
+                                                    hook(job, b);
+                                                CompareRows& rows = ready[slot];
+                                                rows.clear();
+                                                const std::size_t from = b * zelvaro::batch::kReadBlock;
+                                                for (std::size_t i = from;
+                                                     i < std::min(count, from + zelvaro::batch::kReadBlock); ++i) {
+                                                    const zelvaro::CodeBlockRead read = listing->readListed(i);
+                                                    rows.add(CompareRows::decode(read, loads), read);
+                                                }
+                                            },
+                                        .take =
+                                            [&](std::size_t, std::size_t slot) {
+                                                if (d->stop)
+                                                    return false;
+                                                {
+                                                    const std::lock_guard lock(d->mutex);
+                                                    d->decoded.append(ready[slot]);
+                                                }
+                                                tell();
+                                                return true;
+                                            }});
             if (open)
                 listing->closeForReading();
         }
@@ -325,7 +341,7 @@ void CompareWindow::takeDecoded()
             model_->setReference(row);
     }
     if (wasEmpty && model_->rowCount() > 0 && !table_->currentIndex().isValid())
-        table_->setCurrentIndex(proxy_->index(0, 0));
+        table_->setCurrentIndex(shownRows_->index(0, 0));
     if (batch > 0)
         updateSpans();
     updateStatus();
@@ -384,8 +400,8 @@ void CompareWindow::updateStatus()
                                 : tr("%1 files").arg(total);
     if (decoding_->stop && model_->decoded() < total)
         text = tr("Stopped: %1 of %2 files decoded").arg(model_->decoded()).arg(total);
-    if (proxy_->rowCount() != model_->rowCount())
-        text += tr(", %1 shown").arg(proxy_->rowCount());
+    if (shownRows_->rowCount() != model_->rowCount())
+        text += tr(", %1 shown").arg(shownRows_->rowCount());
     status_->setText(text);
 }
 
@@ -394,15 +410,15 @@ void CompareWindow::updateSpans()
     // An unreadable file's reason runs across its setting cells.
     table_->clearSpans();
     for (const auto row : model_->errorRows())
-        if (const QModelIndex shown = proxy_->mapFromSource(model_->index(static_cast<int>(row), 0)); shown.isValid())
-            table_->setSpan(shown.row(), 1, 1, static_cast<int>(kParameterCount));
+        if (const int shown = shownRows_->shownRow(static_cast<int>(row)); shown >= 0)
+            table_->setSpan(shown, 1, 1, static_cast<int>(kParameterCount));
 }
 
 void CompareWindow::openCurrent()
 {
     const QModelIndex current = table_->currentIndex();
     if (current.isValid())
-        emit openRequested(model_->pathOf(proxy_->mapToSource(current).row()));
+        emit openRequested(model_->pathOf(shownRows_->modelRow(current.row())));
 }
 
 void CompareWindow::setReference(const std::filesystem::path& file)
@@ -422,11 +438,11 @@ void CompareWindow::showTableMenu(const QPoint& at)
     open->setEnabled(index.isValid());
     QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
     if (chosen == reference)
-        model_->setReference(proxy_->mapToSource(index).row());
+        model_->setReference(shownRows_->modelRow(index.row()));
     else if (chosen == copy)
         copyRows();
     else if (chosen == open)
-        emit openRequested(model_->pathOf(proxy_->mapToSource(index).row()));
+        emit openRequested(model_->pathOf(shownRows_->modelRow(index.row())));
 }
 
 QString CompareWindow::selectedRowsText() const
@@ -443,10 +459,10 @@ QString CompareWindow::selectedRowsText() const
         header << cell(captionText(p));
     QStringList lines{header.join('\t')};
     const QItemSelectionModel* selection = table_->selectionModel();
-    for (int r = 0; r < proxy_->rowCount(); ++r) {
+    for (int r = 0; r < shownRows_->rowCount(); ++r) {
         if (!selection->isRowSelected(r, {}))
             continue;
-        const int row = proxy_->mapToSource(proxy_->index(r, 0)).row();
+        const int row = shownRows_->modelRow(r);
         QStringList cells{cell(model_->nameOf(row))};
         if (const auto* error = model_->errorOf(row)) {
             cells << cell(QString::fromStdString(error->reason()));

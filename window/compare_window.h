@@ -12,7 +12,7 @@
 
 class CompareModel;
 struct CompareRows;
-class CompareProxy;
+class ShownRows;
 class MessageSink;
 class QLabel;
 class QLineEdit;
@@ -89,7 +89,7 @@ private:
     zelvaro::TableFolders tables_;
     MessageSink& messages_;
     CompareModel* model_;
-    CompareProxy* proxy_;
+    ShownRows* shownRows_;
     QLineEdit* filter_;
     QTableView* table_;
     QProgressBar* progress_;

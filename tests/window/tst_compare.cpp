@@ -360,6 +360,55 @@ private slots:
         QCOMPARE(table->model()->rowCount(), all);
     }
 
+    // Rows that come while the table is sorted and filtered take their
+    // places among those shown, and the current row stays on its file.
+    void rowsThatComeWhileSortedAndFilteredTakeTheirPlaces()
+    {
+        if (zelvaro::batch::defaultReaders() < 2)
+            QSKIP("one reader reads in place, with no block to hold back");
+        for (int i = 0; i < 200; ++i) {
+            const int engine = (i * 37) % 101 * 2 - 100;  // every step, in no order, some alike
+            zelvaro::demo::writeFile(
+                f->games / ("lap " + std::to_string(1000 + i) + ".rp3"),
+                zelvaro::demo::makeGameFile(f->set, zelvaro::demo::rowSettings(engine, 0, 0, 0, 0, 0, 0), i));
+        }
+        open();
+        zelvaro::testing::Gate gate;
+        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
+            if (block > 0)
+                gate.pass();  // the first 64 files come, the rest wait
+        });
+        const auto release = qScopeGuard([&gate] { gate.open(); });
+        compare_->compare(f->games.path());
+        auto* table = compare_->findChild<QTableView*>("compareTable");
+        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        table->sortByColumn(1, Qt::DescendingOrder);  // engine
+        QTest::keyClicks(compare_->findChild<QLineEdit*>("compareFilter"), "7");
+        QVERIFY(table->model()->rowCount() > 0);
+        table->setCurrentIndex(table->model()->index(table->model()->rowCount() / 2, 0));
+        const QString current = table->currentIndex().data().toString();
+        gate.open();
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        compare_->setBeforeBlock({});
+
+        // As the command line reads them: the names with a 7, by engine from
+        // the highest, ties in the listing's order.
+        std::vector<std::pair<int, QString>> expected;
+        for (const auto& line : cliReading(*f)) {
+            const QString name = fromFsPath(std::filesystem::path(line["file"].get<std::string>()).filename());
+            const auto& engine = line["settings"]["engine"];
+            if (name.contains('7'))
+                expected.emplace_back(engine.is_null() ? INT_MIN : engine.get<int>(), name);  // none last
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList names;
+        for (const auto& [engine, name] : expected)
+            names << name;
+        QCOMPARE(column(table, 0), names);
+        QCOMPARE(table->currentIndex().data().toString(), current);
+    }
+
     // A folder without game files says so where the rows would be.
     void aFolderWithoutGameFilesSaysSo()
     {
