@@ -131,7 +131,8 @@ void ShownRows::setFilter(const QString& text)
         while (start > 0 && !shows(static_cast<int>(rows_[start - 1])))
             --start;
         beginRemoveRows({}, static_cast<int>(start), static_cast<int>(end) - 1);
-        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(start), rows_.begin() + static_cast<std::ptrdiff_t>(end));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(start),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(end));
         endRemoveRows();
         end = start;
     }

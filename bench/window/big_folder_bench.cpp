@@ -54,9 +54,11 @@ void tell()
 }
 
 // Child: the window started in `folder` (as the program is, from its current
-// folder); tells the parent at the end of the first paint, or once File1
-// holds every name, then ends.
-int startIn(int argc, char** argv, const char* folder, bool untilListed)
+// folder); tells the parent at the end of the first paint, once File1 holds
+// every name, or once both have happened, then ends.
+enum class Until { painted, listed, listedAndPainted };
+
+int startIn(int argc, char** argv, const char* folder, Until until)
 {
     if (::chdir(folder) != 0)
         return 2;
@@ -65,31 +67,40 @@ int startIn(int argc, char** argv, const char* folder, bool untilListed)
     const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
     Form1 form(tables, tables, folder, messages);
     auto* files = form.findChild<FileList*>("File1");
-    const auto done = [] {
+    bool listed = until == Until::painted, painted = until == Until::listed;
+    const auto done = [&] {
+        if (!listed || !painted)
+            return;
         QTimer::singleShot(0, [] {
             tell();
             QCoreApplication::quit();
         });
     };
-    if (untilListed) {
-        if (!files->isListing())
+    struct FirstPaint : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && seen)
+                std::exchange(seen, nullptr)();
+            return false;
+        }
+    } watcher;
+    if (!painted) {
+        watcher.seen = [&] {
+            painted = true;
             done();
-        else
-            QObject::connect(files, &FileList::listed, done);
-    } else {
-        struct FirstPaint : QObject {
-            std::function<void()> seen;
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::Paint && seen)
-                    std::exchange(seen, nullptr)();
-                return false;
-            }
-        } watcher;
-        watcher.seen = done;
+        };
         form.installEventFilter(&watcher);
-        form.show();
-        return app.exec();
+    }
+    if (!listed) {
+        const auto heard = [&] {
+            listed = true;
+            done();
+        };
+        if (!files->isListing())
+            heard();
+        else
+            QObject::connect(files, &FileList::listed, heard);
     }
     form.show();
     return app.exec();
@@ -394,9 +405,11 @@ int main(int argc, char** argv)
     self = fs::read_symlink("/proc/self/exe").string();
     zelvaro::returnLargeFreedBlocks();  // as the program starts
     if (argc == 3 && std::string(argv[1]) == "--first-paint")
-        return startIn(argc, argv, argv[2], false);
+        return startIn(argc, argv, argv[2], Until::painted);
     if (argc == 3 && std::string(argv[1]) == "--listed")
-        return startIn(argc, argv, argv[2], true);
+        return startIn(argc, argv, argv[2], Until::listed);
+    if (argc == 3 && std::string(argv[1]) == "--listed-and-painted")
+        return startIn(argc, argv, argv[2], Until::listedAndPainted);
     if (argc == 3 && std::string(argv[1]) == "--compare")
         return compareIn(argc, argv, argv[2]);
     // The compare window's figures alone, for working on it.
@@ -432,7 +445,9 @@ int main(int argc, char** argv)
             samples[{listed, n}].push_back(
                 zelvaro::bench::spawn({self, "--listed", dir}, {"QT_QPA_PLATFORM=offscreen"}, true).seconds);
             samples[{windowPeak, n}].push_back(
-                zelvaro::bench::spawnForMemory({self, "--listed", dir}, {"QT_QPA_PLATFORM=offscreen"}).peakKb);
+                // Shown as a player sees it: a window quick to list still paints.
+                zelvaro::bench::spawnForMemory({self, "--listed-and-painted", dir}, {"QT_QPA_PLATFORM=offscreen"})
+                    .peakKb);
             samples[{cliTime, n}].push_back(zelvaro::bench::spawn(cli).seconds);
             samples[{cliPeak, n}].push_back(zelvaro::bench::spawnForMemory(cli).peakKb);
         }
