@@ -63,7 +63,6 @@ int run(int argc, char** argv)
     }
     qInstallMessageHandler(onQtMessage);
     zelvaro::chooseTextEngine();
-    zelvaro::returnLargeFreedBlocks();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelvaro");
     QApplication::setApplicationVersion(ZELVARO_VERSION);

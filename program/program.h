@@ -30,12 +30,4 @@ void useBinaryStandardStreams();
 // as the fonts under wine do ("ŠKODA" drawn as "SKODA"). Nothing elsewhere.
 void chooseTextEngine();
 
-// Before the window's application starts: a freed large block goes back to
-// the system. The C library's default on Linux raises the size it gives pages
-// of their own to the largest block freed so far, so that later a growing
-// array's old copies stay in the heap as holes (the compare window's row
-// tables grow so: 13 bytes a row on 200,000 files). Nothing on Windows,
-// whose heap gives large blocks their own pages already.
-void returnLargeFreedBlocks();
-
 }  // namespace zelvaro

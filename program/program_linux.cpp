@@ -1,4 +1,3 @@
-#include <malloc.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -44,13 +43,6 @@ void useBinaryStandardStreams()
 void chooseTextEngine()
 {
     // Qt's engine here draws every mark.
-}
-
-void returnLargeFreedBlocks()
-{
-    // Setting the bound at all keeps it where it is: the default's value,
-    // no longer raised.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 }  // namespace zelvaro

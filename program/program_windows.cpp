@@ -81,11 +81,6 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void returnLargeFreedBlocks()
-{
-    // Its heap gives large blocks pages of their own.
-}
-
 void chooseTextEngine()
 {
     if (_wgetenv(L"QT_QPA_PLATFORM") == nullptr)

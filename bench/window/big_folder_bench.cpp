@@ -26,7 +26,6 @@
 #include "batch/parallel_reader.h"
 #include "demo/demo_data.h"
 #include "interleave.h"
-#include "program/program.h"
 #include "support/temp_dir.h"
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
@@ -403,7 +402,6 @@ CompareRun compareRun(const fs::path& folder)
 int main(int argc, char** argv)
 {
     self = fs::read_symlink("/proc/self/exe").string();
-    zelvaro::returnLargeFreedBlocks();  // as the program starts
     if (argc == 3 && std::string(argv[1]) == "--first-paint")
         return startIn(argc, argv, argv[2], Until::painted);
     if (argc == 3 && std::string(argv[1]) == "--listed")
