@@ -377,7 +377,7 @@ TEST(NameListTest, NamesOfEveryLengthComeBackExactly)
             << "name " << i << " lost its mark";
     }
 
-    EXPECT_THROW(list.push_back(Name(32766, Char('x'))), std::length_error);
+    EXPECT_THROW(list.push_back(Name(32768, Char('x'))), std::length_error);  // more than a block with its length
     EXPECT_EQ(list.size(), names.size());
 }
 
