@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -107,16 +108,21 @@ void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<Paired
 {
     struct Medians {
         Sample subject, floor;
+        std::vector<Sample> subjects, floors;  // round by round
     };
     std::vector<Medians> medians;
     for (const auto& pair : pairs) {
         std::vector<double> st, sm, ft, fm;
+        Medians m;
         for (int round = 0; round < pair.rounds; ++round) {
             const Sample s = pair.measureSubject();
             const Sample f = pair.measureFloor();
             st.push_back(s.seconds), sm.push_back(s.peakKb), ft.push_back(f.seconds), fm.push_back(f.peakKb);
+            m.subjects.push_back(s), m.floors.push_back(f);
         }
-        medians.push_back({{median(st), median(sm)}, {median(ft), median(fm)}});
+        m.subject = {median(st), median(sm)};
+        m.floor = {median(ft), median(fm)};
+        medians.push_back(std::move(m));
     }
     for (const auto& f : figures) {
         const auto& m = medians.at(f.pair);
@@ -127,11 +133,25 @@ void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<Paired
             std::printf("%-48s    n/a  (not measured)\n", f.name.c_str());
             continue;
         }
-        const double ratio = f.speed ? floor / subject : subject / floor;
+        const auto ratioOf = [&f](double s, double fl) { return f.speed ? fl / s : s / fl; };
+        const double ratio = ratioOf(subject, floor);
+        // The least and the most of a round's own ratio, beside the ratio of the medians.
+        double least = std::numeric_limits<double>::infinity(), most = -least;
+        for (std::size_t i = 0; i < m.subjects.size(); ++i) {
+            const double s = f.memory ? m.subjects[i].peakKb : m.subjects[i].seconds;
+            const double fl = f.memory ? m.floors[i].peakKb : m.floors[i].seconds;
+            if (s <= 0 || fl <= 0)
+                continue;
+            least = std::min(least, ratioOf(s, fl));
+            most = std::max(most, ratioOf(s, fl));
+        }
+        if (least > most)
+            least = most = ratio;
         const char* unit = f.memory ? "MB" : "ms";
         const double scale = f.memory ? 1.0 / 1024 : 1e3;
-        std::printf("%-48s %6.3f  (aim %s; %s %.4g %s, floor %s %.4g %s; medians of %d interleaved rounds)\n",
-                    f.name.c_str(), ratio, f.aim.c_str(), pair.subject.c_str(), subject * scale, unit,
+        std::printf("%-48s %6.3f  (min %.3f, max %.3f; aim %s; %s %.4g %s, floor %s %.4g %s; medians of %d interleaved "
+                    "rounds)\n",
+                    f.name.c_str(), ratio, least, most, f.aim.c_str(), pair.subject.c_str(), subject * scale, unit,
                     pair.floor.c_str(), floor * scale, unit, pair.rounds);
     }
     std::fflush(stdout);

@@ -32,8 +32,9 @@ public:
 
 private:
     std::vector<Figure> figures_;
-    std::map<std::string, double> seconds_;  // per iteration
-    std::map<std::string, std::map<std::string, double>> counters_;
+    // Per repetition (scripts/bench asks for several): seconds an iteration, counters.
+    std::map<std::string, std::vector<double>> seconds_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
 // Runs the registered benchmarks and prints the figures, then measures and

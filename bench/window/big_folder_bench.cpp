@@ -191,6 +191,23 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Round by round, `figure` of the rounds' samples `a` and `b`.
+std::vector<double> perRound(const std::vector<double>& a, const std::vector<double>& b,
+                             const std::function<double(double, double)>& figure)
+{
+    std::vector<double> figures;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        figures.push_back(figure(a[i], b[i]));
+    return figures;
+}
+
+std::vector<double> scaled(std::vector<double> values, double scale)
+{
+    for (double& v : values)
+        v *= scale;
+    return values;
+}
+
 // The longest gap between the ticks of a 1 ms timer since it was made: how
 // long the event loop was kept from running.
 class StallMeter {
@@ -323,8 +340,9 @@ Rest atRest(const fs::path& small, const fs::path& big, double seconds)
 // settle's wait included), against the floor: a plain readdir of the
 // folder and a sort of its names, as listing it again costs at least.
 struct NewSave {
-    double window = 0;  // CPU seconds per save, median
-    double floor = 0;   // CPU seconds of readdir and sort, median
+    double window = 0;           // CPU seconds per save, median
+    double floor = 0;            // CPU seconds of readdir and sort, median
+    std::vector<double> ratios;  // per save, window against floor
 };
 
 NewSave newSaves(const fs::path& big, int rounds)
@@ -364,6 +382,8 @@ NewSave newSaves(const fs::path& big, int rounds)
         fs::remove(big / ("Monza qualifying lap new " + std::to_string(i) + ".rp3"));
     result.window = median(window);
     result.floor = median(floor);
+    for (std::size_t i = 0; i < window.size(); ++i)
+        result.ratios.push_back(window[i] / floor[i]);
     return result;
 }
 
@@ -481,52 +501,65 @@ int main(int argc, char** argv)
                               .seconds);
     }
 
-    std::printf("figures (medians of %d interleaved rounds):\n", kRounds);
-    const auto line = [](const char* name, double ratio, const char* aim, const std::string& detail) {
-        std::printf("%-64s %7.3f  (aim %s; %s)\n", name, ratio, aim, detail.c_str());
+    std::printf("figures (medians of %d interleaved rounds, with the least and the most of a round):\n", kRounds);
+    const auto line = [](const char* name, double figure, const std::vector<double>& rounds, const char* aim,
+                         const std::string& detail) {
+        const auto [least, most] = std::minmax_element(rounds.begin(), rounds.end());
+        std::printf("%-64s %7.3f  (min %.3f, max %.3f; aim %s; %s)\n", name, figure, rounds.empty() ? figure : *least,
+                    rounds.empty() ? figure : *most, aim, detail.c_str());
     };
+    const auto ratio = [](double a, double b) { return a / b; };
     char detail[256];
     const int big = 200000;
     if (!onlyCompare) {
         std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s", m[{paint, big}] * 1e3, m[{paint, 1}] * 1e3,
                       display ? "xcb" : "offscreen");
-        line("first paint in 200,000 files / in one file", m[{paint, big}] / m[{paint, 1}], "<= 3", detail);
+        line("first paint in 200,000 files / in one file", m[{paint, big}] / m[{paint, 1}],
+             perRound(samples[{paint, big}], samples[{paint, 1}], ratio), "<= 3", detail);
         const double names = m[{listed, big}] - m[{listed, 1}];
         std::snprintf(detail, sizeof detail, "%.1f ms beyond the one-file start, decode %.1f ms", names * 1e3,
                       m[{cliTime, big}] * 1e3);
-        line("File1 holds 200,000 names / zelvaro-cli decode --jobs 1", names / m[{cliTime, big}], "<= 1.0", detail);
+        std::vector<double> namesByRound = perRound(samples[{listed, big}], samples[{listed, 1}], std::minus<>());
+        line("File1 holds 200,000 names / zelvaro-cli decode --jobs 1", names / m[{cliTime, big}],
+             perRound(namesByRound, samples[{cliTime, big}], ratio), "<= 1.0", detail);
         std::snprintf(detail, sizeof detail, "%.1f MB against %.1f MB", m[{windowPeak, big}] / 1024,
                       m[{windowPeak, 1}] / 1024);
-        line("window peak memory in 200,000 files / in one file", m[{windowPeak, big}] / m[{windowPeak, 1}], "<= 1.5",
-             detail);
+        line("window peak memory in 200,000 files / in one file", m[{windowPeak, big}] / m[{windowPeak, 1}],
+             perRound(samples[{windowPeak, big}], samples[{windowPeak, 1}], ratio), "<= 1.3", detail);
         std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                       *std::max_element(stalls.begin(), stalls.end()) * 1e3);
-        line("longest event-loop stall, Dir1 opens 200,000 files (ms)", median(stalls) * 1e3, "<= 100", detail);
+        line("longest event-loop stall, Dir1 opens 200,000 files (ms)", median(stalls) * 1e3, scaled(stalls, 1e3),
+             "<= 100", detail);
         std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                       *std::max_element(folderStalls.begin(), folderStalls.end()) * 1e3);
-        line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3, "<= 100", detail);
+        line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3,
+             scaled(folderStalls, 1e3), "<= 100", detail);
 
         std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
                       rest.bare * 100);
-        line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, "< 1", detail);
+        line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, {}, "< 1", detail);
         std::snprintf(detail, sizeof detail, "%.2f ms of CPU a save against %.1f ms, medians of 9", save.window * 1e3,
                       save.floor * 1e3);
-        line("a new save in 200,000 files, window CPU / readdir and sort", save.window / save.floor, "<= 0.1", detail);
+        line("a new save in 200,000 files, window CPU / readdir and sort", save.window / save.floor, save.ratios,
+             "<= 0.1", detail);
     }
 
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms, %s readers", median(compareTimes) * 1e3,
                   median(cliJobs) * 1e3, readers.c_str());
     line("compare window, 200,000 game files / zelvaro-cli decode --jobs N", median(compareTimes) / median(cliJobs),
-         "<= 1.0", detail);
+         perRound(compareTimes, cliJobs, ratio), "<= 1.0", detail);
     std::snprintf(detail, sizeof detail, "ms; worst of %d: %.1f ms", kRounds,
                   *std::max_element(compareStalls.begin(), compareStalls.end()) * 1e3);
-    line("longest event-loop stall while it decodes (ms)", median(compareStalls) * 1e3, "<= 50", detail);
+    line("longest event-loop stall while it decodes (ms)", median(compareStalls) * 1e3, scaled(compareStalls, 1e3),
+         "<= 50", detail);
     std::snprintf(detail, sizeof detail, "bytes; peak %.1f MB against %.1f MB with one file",
                   median(comparePeaks) / 1024, median(oneGamePeaks) / 1024);
     line("compare window's peak memory per row, 200,000 files",
-         (median(comparePeaks) - median(oneGamePeaks)) * 1024 / 200000, "<= 64", detail);
+         (median(comparePeaks) - median(oneGamePeaks)) * 1024 / 200000,
+         perRound(comparePeaks, oneGamePeaks, [](double a, double b) { return (a - b) * 1024 / 200000; }), "<= 64",
+         detail);
     std::snprintf(detail, sizeof detail, "ms, by the engine column");
-    line("sorting its 200,000 rows by a setting (ms)", median(sortTimes) * 1e3, "-", detail);
+    line("sorting its 200,000 rows by a setting (ms)", median(sortTimes) * 1e3, scaled(sortTimes, 1e3), "-", detail);
 
     if (onlyCompare)
         return 0;
