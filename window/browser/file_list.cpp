@@ -50,6 +50,12 @@ public:
     {
         return parent.isValid() || !folder_ ? 0 : static_cast<int>(folder_->names().size());
     }
+    // QListView asks for every row's index at each layout (is it hidden?),
+    // a layout at each new save: without the two virtual calls of Qt's check.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override
+    {
+        return column == 0 && !parent.isValid() && row >= 0 && row < rowCount() ? createIndex(row, 0) : QModelIndex();
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || !folder_ || index.row() >= rowCount())
