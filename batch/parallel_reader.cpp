@@ -97,14 +97,14 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
         return true;
     }
     std::vector<std::vector<CodeBlockRead>> slots(inOrderSlots(options.jobs));
-    return runInOrder({.blocks = (count + kReadBlock - 1) / kReadBlock,
+    return runInOrder({.blocks = readBlocks(first, end),
                        .jobs = options.jobs,
                        .work =
                            [&](unsigned job, std::size_t b, std::size_t slot) {
                                if (options.beforeBlock)
                                    options.beforeBlock(job, b);
                                auto& reads = slots[slot];
-                               const std::size_t from = first + b * kReadBlock, to = std::min(end, from + kReadBlock);
+                               const auto [from, to] = filesOfBlock(b, first, end);
                                reads.clear();
                                reads.reserve(to - from);
                                for (std::size_t i = from; i < to; ++i)
@@ -114,7 +114,7 @@ bool readInOrder(const GameFolder& folder, const ParallelReadOptions& options,
                            [&](std::size_t b, std::size_t slot) {
                                const auto& reads = slots[slot];
                                for (std::size_t i = 0; i < reads.size(); ++i)
-                                   if (!each(first + b * kReadBlock + i, reads[i]))
+                                   if (!each(filesOfBlock(b, first, end).from + i, reads[i]))
                                        return false;
                                return true;
                            }});

@@ -5,6 +5,7 @@
 // the calling thread (what one job does); the figures are the batch decode
 // with --jobs 2 and 4 against one reader in docs/performance.md.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -46,6 +47,19 @@ bool runInOrder(const InOrderWork& run);
 
 // The files of a folder from `first` on, in blocks of kReadBlock (the last shorter).
 inline constexpr std::size_t kReadBlock = 64;
+// The blocks of the files from `first` to `end`, and the files of block `b`.
+constexpr std::size_t readBlocks(std::size_t first, std::size_t end)
+{
+    return end > first ? (end - first + kReadBlock - 1) / kReadBlock : 0;
+}
+struct FileRange {
+    std::size_t from = 0, to = 0;
+};
+constexpr FileRange filesOfBlock(std::size_t b, std::size_t first, std::size_t end)
+{
+    const std::size_t from = first + b * kReadBlock;
+    return {from, std::min(end, from + kReadBlock)};
+}
 
 // Reads the code block of each of `folder`'s files (open for reading or not)
 // and hands it to `each` on the calling thread, in the order of names(), as

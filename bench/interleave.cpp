@@ -15,8 +15,6 @@ extern char** environ;
 
 namespace zelvaro::bench {
 
-namespace {
-
 double median(std::vector<double> values)
 {
     values.erase(std::remove(values.begin(), values.end(), 0.0), values.end());
@@ -26,8 +24,6 @@ double median(std::vector<double> values)
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-
-}  // namespace
 
 Sample spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, bool untilOutput)
 {

@@ -33,6 +33,9 @@ struct PairedFigure {
     std::string aim;
 };
 
+// The median of the samples measured (a zero is a sample that failed).
+double median(std::vector<double> values);
+
 // Runs every pair, then prints one line per figure: the ratio of medians, the aim and both medians.
 void printPairedFigures(const std::vector<Pair>& pairs, const std::vector<PairedFigure>& figures);
 

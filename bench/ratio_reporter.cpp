@@ -28,10 +28,6 @@ void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
     std::printf("\nfigures (%u cores):\n", std::thread::hardware_concurrency());
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
     for (const auto& f : figures_) {
         const auto valuesOf = [&](const std::string& bench) -> std::vector<double> {
             if (f.counter.empty()) {

@@ -115,7 +115,7 @@ bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
     for (unsigned j = 0; j < jobs; ++j)
         printers.push_back(makePrinter(s.format));
     const std::size_t count = folder.names().size();
-    return batch::runInOrder({.blocks = (count + batch::kReadBlock - 1) / batch::kReadBlock,
+    return batch::runInOrder({.blocks = batch::readBlocks(0, count),
                               .jobs = jobs,
                               .work =
                                   [&](unsigned job, std::size_t b, std::size_t slot) {
@@ -126,8 +126,8 @@ bool decodeFolder(DecodeRun& s, const GameFolder& folder, unsigned jobs,
                                       Printed& printed = slots[slot];
                                       printed.notes.clear();
                                       FileNotes notes;
-                                      for (std::size_t i = b * batch::kReadBlock;
-                                           i < std::min(count, (b + 1) * batch::kReadBlock); ++i) {
+                                      const auto [from, to] = batch::filesOfBlock(b, 0, count);
+                                      for (std::size_t i = from; i < to; ++i) {
                                           folder.textOf(i, text);
                                           printFile(s, *printers[job], out, text, folder.readListed(i), notes);
                                           if (!notes.empty())

@@ -26,6 +26,8 @@ struct TuningParameter {
 
     // Setting of entry k (1-based, 1 ... entryCount).
     constexpr SettingValue valueOfEntry(int k) const { return static_cast<SettingValue>(firstValue + step * (k - 1)); }
+    // The entry of setting `value`, one of the parameter's steps.
+    constexpr int entryOfValue(SettingValue value) const { return (value - firstValue) / step + 1; }
     // Place in arrays kept in row order (0-based).
     constexpr std::size_t index() const { return static_cast<std::size_t>(order - 1); }
     // Bytes of a full table; bytes beyond are never read.

@@ -80,7 +80,7 @@ TuningCode makeForeignCode(const TableSet& tables, std::uint32_t seed)
 
 int entryOfValue(const TuningParameter& p, SettingValue value)
 {
-    const int k = (value - p.firstValue) / p.step + 1;
+    const int k = p.entryOfValue(value);
     if (k < 1 || k > p.entryCount || p.valueOfEntry(k) != value)
         throw std::invalid_argument("no entry of " + std::string(p.tableFile) + " stands for " + std::to_string(value));
     return k;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TuningCode beyond;
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(whole * 4), 4, beyond.begin());
         const auto value = table.lookUp(beyond);
-        if (value && table.entry((*value - p.firstValue) / p.step + 1) != beyond)
+        if (value && table.entry(p.entryOfValue(*value)) != beyond)
             std::abort();
     }
     return 0;

@@ -140,8 +140,7 @@ struct CompareRows {
             read.block = partialBlocks[*k];
         } else {
             for (const auto& p : zelvaro::kTuningParameters) {
-                const int entry = (values[row][p.index()] - p.firstValue) / p.step + 1;
-                read.block.codes[p.index()] = tables[p.index()].table.entry(entry);
+                read.block.codes[p.index()] = tables[p.index()].table.entry(p.entryOfValue(values[row][p.index()]));
             }
         }
         return read;

@@ -250,7 +250,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
             const unsigned jobs = zelvaro::batch::defaultReaders();
             const std::size_t count = listing->names().size();
             std::vector<CompareRows> ready(zelvaro::batch::inOrderSlots(jobs));
-            zelvaro::batch::runInOrder({.blocks = (count + zelvaro::batch::kReadBlock - 1) / zelvaro::batch::kReadBlock,
+            zelvaro::batch::runInOrder({.blocks = zelvaro::batch::readBlocks(0, count),
                                         .jobs = jobs,
                                         .work =
                                             [&](unsigned job, std::size_t b, std::size_t slot) {
@@ -258,9 +258,8 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
                                                     hook(job, b);
                                                 CompareRows& rows = ready[slot];
                                                 rows.clear();
-                                                const std::size_t from = b * zelvaro::batch::kReadBlock;
-                                                for (std::size_t i = from;
-                                                     i < std::min(count, from + zelvaro::batch::kReadBlock); ++i) {
+                                                const auto [from, to] = zelvaro::batch::filesOfBlock(b, 0, count);
+                                                for (std::size_t i = from; i < to; ++i) {
                                                     const zelvaro::CodeBlockRead read = listing->readListed(i);
                                                     rows.add(CompareRows::decode(read, loads), read);
                                                 }

@@ -18,11 +18,11 @@ ShownRows::ShownRows(CompareModel* model, QObject* parent) : QAbstractTableModel
         if (!kept_)
             beginInsertRows({}, first, last);
     });
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
         if (!kept_)
             endInsertRows();
         else
-            rowsArrived(first, last);
+            rowsArrived(first);
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
         if (rowCount() > 0)
@@ -99,11 +99,7 @@ void ShownRows::sort(int column, Qt::SortOrder order)
     moveRows([&] {
         column_ = column;
         order_ = order;
-        if (!kept_) {
-            rows_.resize(static_cast<std::size_t>(model_->rowCount()));
-            std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
-        }
-        kept_ = true;
+        keepAll();
         std::sort(rows_.begin(), rows_.end(), [this](std::uint32_t a, std::uint32_t b) { return less(a, b); });
         settle();
     });
@@ -113,11 +109,7 @@ void ShownRows::setFilter(const QString& text)
 {
     if (text == filter_)
         return;
-    if (!kept_) {
-        rows_.resize(static_cast<std::size_t>(model_->rowCount()));
-        std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
-        kept_ = true;
-    }
+    keepAll();
     filter_ = text;
     // The rows shown before and after stand in one order: take out the
     // runs the filter now hides, from the end, then put in the runs it now
@@ -157,9 +149,8 @@ void ShownRows::setFilter(const QString& text)
     settle();
 }
 
-void ShownRows::rowsArrived(int first, int last)
+void ShownRows::rowsArrived(int first)
 {
-    Q_UNUSED(last);
     std::vector<std::uint32_t> arrived = shownFrom(first);
     if (arrived.empty())
         return;
@@ -173,6 +164,15 @@ void ShownRows::rowsArrived(int first, int last)
         std::inplace_merge(rows_.begin(), rows_.begin() + before, rows_.end(),
                            [this](std::uint32_t a, std::uint32_t b) { return less(a, b); });
     });
+}
+
+void ShownRows::keepAll()
+{
+    if (kept_)
+        return;
+    rows_.resize(static_cast<std::size_t>(model_->rowCount()));
+    std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
+    kept_ = true;
 }
 
 void ShownRows::settle()

@@ -45,7 +45,9 @@ private:
     // the current row kept on their files.
     template <typename Change>
     void moveRows(Change change);
-    void rowsArrived(int first, int last);
+    void rowsArrived(int first);
+    // rows_ holds the shown rows; until now they were the model's, in order.
+    void keepAll();
     // Back to nothing kept where the order is the listing's.
     void settle();
 

@@ -382,8 +382,7 @@ NewSave newSaves(const fs::path& big, int rounds)
         fs::remove(big / ("Monza qualifying lap new " + std::to_string(i) + ".rp3"));
     result.window = median(window);
     result.floor = median(floor);
-    for (std::size_t i = 0; i < window.size(); ++i)
-        result.ratios.push_back(window[i] / floor[i]);
+    result.ratios = perRound(window, floor, std::divides<>());
     return result;
 }
 
@@ -508,7 +507,7 @@ int main(int argc, char** argv)
         std::printf("%-64s %7.3f  (min %.3f, max %.3f; aim %s; %s)\n", name, figure, rounds.empty() ? figure : *least,
                     rounds.empty() ? figure : *most, aim, detail.c_str());
     };
-    const auto ratio = [](double a, double b) { return a / b; };
+    const auto ratio = std::divides<>();
     char detail[256];
     const int big = 200000;
     if (!onlyCompare) {

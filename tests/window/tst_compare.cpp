@@ -374,14 +374,9 @@ private slots:
         }
         open();
         zelvaro::testing::Gate gate;
-        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
-            if (block > 0)
-                gate.pass();  // the first 64 files come, the rest wait
-        });
         const auto release = qScopeGuard([&gate] { gate.open(); });
-        compare_->compare(f->games.path());
-        auto* table = compare_->findChild<QTableView*>("compareTable");
-        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        QTableView* table = comparedHeldAfterTheFirstBlock(gate);
+        QVERIFY(table);
         table->sortByColumn(1, Qt::DescendingOrder);  // engine
         QTest::keyClicks(compare_->findChild<QLineEdit*>("compareFilter"), "7");
         QVERIFY(table->model()->rowCount() > 0);
@@ -458,13 +453,8 @@ private slots:
             QSKIP("one reader reads in place, with no block to hold back");
         QVERIFY(openStoppedOnManyFiles());
         zelvaro::testing::Gate gate;
-        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
-            if (block > 0)
-                gate.pass();  // the first 64 files come, the rest wait
-        });
-        compare_->compare(f->games.path());
-        auto* table = compare_->findChild<QTableView*>("compareTable");
-        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        QTableView* table = comparedHeldAfterTheFirstBlock(gate);
+        QVERIFY(table);
         compare_->stop();
         gate.open();
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
@@ -505,15 +495,8 @@ private slots:
         QVERIFY(openStoppedOnManyFiles());
         zelvaro::testing::Gate gate;
         std::atomic<int> blocks = 0;
-        compare_->setBeforeBlock([&](unsigned, std::size_t block) {
-            ++blocks;
-            if (block > 0)
-                gate.pass();  // the first 64 files come, the rest wait
-        });
         const auto release = qScopeGuard([&gate] { gate.open(); });
-        compare_->compare(f->games.path());
-        auto* table = compare_->findChild<QTableView*>("compareTable");
-        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        QVERIFY(comparedHeldAfterTheFirstBlock(gate, &blocks));
         QTest::qWait(50);  // every reader at the gate
         const int held = blocks;
         QSignalSpy done(compare_, &CompareWindow::csvSaved);
@@ -602,6 +585,21 @@ private:
         compare_ = f->form->compareWindow();
         compare_->stop();
         return QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000);
+    }
+    // The compare window on the games folder again, its readers held at
+    // `gate` after the first block (counted in `blocks`): the table once its
+    // first 64 rows are in, or none.
+    QTableView* comparedHeldAfterTheFirstBlock(zelvaro::testing::Gate& gate, std::atomic<int>* blocks = nullptr)
+    {
+        compare_->setBeforeBlock([&gate, blocks](unsigned, std::size_t block) {
+            if (blocks)
+                ++*blocks;
+            if (block > 0)
+                gate.pass();  // the first 64 files come, the rest wait
+        });
+        compare_->compare(f->games.path());
+        auto* table = compare_->findChild<QTableView*>("compareTable");
+        return QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000) ? table : nullptr;
     }
     QTableView* open()
     {
