@@ -22,7 +22,7 @@ FoundName findInFolder(const std::filesystem::path& folder, const std::filesyste
     std::error_code error;
     // Anything there, even what cannot be read, is the exact name's: its error is the one to report.
     if (std::filesystem::symlink_status(exact, error).type() != std::filesystem::file_type::not_found)
-        return {.path = exact, .exists = true};
+        return {.path = exact, .exists = true, .error = error};
 
     std::vector<std::filesystem::path> variants;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))

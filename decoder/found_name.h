@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace zelvaro {
 
@@ -14,6 +15,7 @@ struct FoundName {
     bool exists = false;         // something stands at `path` (a file, a folder, a link)
     bool variant = false;        // `path` is a case variant of the name asked for
     std::string warning{};       // set when several variants stood and the first in byte order was taken
+    std::error_code error{};     // the exact name could not be looked up (the folder cannot be searched)
 };
 
 // The entry of `folder` that stands for `name`: the exact name when it

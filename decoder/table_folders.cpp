@@ -10,17 +10,16 @@ TableLocation locateTable(const TuningParameter& parameter, const TableFolders& 
     TableLocation location;
     const bool several = folders.folders.size() > 1;
     for (const auto& folder : folders.folders) {
-        std::error_code error;
-        (void)fs::symlink_status(joinInFolder(folder, parameter.tableFile), error);
+        FoundName found = findInFolder(folder, parameter.tableFile);
         // A folder the search cannot enter (its name too long, say) hides no table further down.
-        if (several && error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-            location.unsearchable.push_back("cannot search " + pathText(folder) + " (" + error.message() +
+        if (several && found.error) {
+            location.unsearchable.push_back("cannot search " + pathText(folder) + " (" + found.error.message() +
                                             "), passed over");
             continue;
         }
-        FoundName found = findInFolder(folder, parameter.tableFile);
         if (!found.exists)
             continue;
+        std::error_code error;
         if (several && fs::is_symlink(fs::symlink_status(found.path, error)) &&
             fs::status(found.path, error).type() == fs::file_type::not_found) {
             location.passedOver.push_back(pathText(found.path) + ": a link to a missing file");
