@@ -32,7 +32,10 @@ struct ParallelReadOptions {
 // makes block `block`'s result on reader `job` into the caller's slot `slot`
 // (slot < inOrderSlots(jobs)); `take` hands slot `slot`, holding block
 // `block`, on the calling thread in block order, and stops the run when it
-// returns false. With one job both run on the calling thread, slot 0.
+// returns false. With one job both run on the calling thread, slot 0; with
+// more, `work` runs on threads made for the run, each with a table of open
+// files of its own (keepFileTableOfItsOwn): it opens and closes the files it
+// reads itself, and uses none that another thread opens while it runs.
 struct InOrderWork {
     std::size_t blocks = 0;
     unsigned jobs = 1;
