@@ -302,13 +302,14 @@ double restingShare(double seconds)
 }
 
 struct Rest {
-    double window = 0;  // the window's share of a core at rest in the big folder
-    double bare = 0;    // a bare dialog's, the floor
+    std::map<int, double> window;  // by folder size: the window's share of a core at rest
+    double bare = 0;               // a bare dialog's, the floor
 };
 
 // In this process: the window moved between folders, into `big` and away
-// and back, then left at rest in it; a bare dialog at rest the same time.
-Rest atRest(const fs::path& small, const fs::path& big, double seconds)
+// and back, then into each folder of `bySize` in turn, each time given a
+// new save there and left at rest; a bare dialog at rest the same time.
+Rest atRest(const std::map<int, fs::path>& bySize, const fs::path& small, const fs::path& big, double seconds)
 {
     Rest rest;
     {
@@ -326,13 +327,28 @@ Rest atRest(const fs::path& small, const fs::path& big, double seconds)
         return rest;
     auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
-    for (const auto& folder : {big, small, big}) {
+    const auto listed = [&] { return runUntil([&] { return !files->isListing(); }, 30000); };
+    for (const auto& folder : {big, small}) {
         dirs->setPath(folder);
-        if (!QTest::qWaitFor([&] { return !files->isListing(); }, 30000))
+        if (!listed())
             return rest;
     }
-    QTest::qWait(2000);  // past the settle of anything the moves set off
-    rest.window = restingShare(seconds);
+    for (const auto& [n, folder] : bySize) {
+        dirs->setPath(folder);
+        if (!listed())
+            return rest;
+        const int before = files->count();
+        const fs::path save = folder / "Monza qualifying lap at rest.rp3";
+        if (std::FILE* f = std::fopen(save.c_str(), "wb"))
+            std::fclose(f);
+        if (!runUntil([&] { return files->count() == before + 1; }, 10000))
+            return rest;
+        runFor(2000);  // past the settle of anything the move and the save set off
+        rest.window[n] = restingShare(seconds);
+        fs::remove(save);
+        if (!runUntil([&] { return files->count() == before; }, 10000))
+            return rest;
+    }
     return rest;
 }
 
@@ -482,7 +498,8 @@ int main(int argc, char** argv)
 
     const NewSave save = onlyCompare ? NewSave{} : newSaves(folders.bySize.at(200000), 9);
     constexpr double kRestSeconds = 30;
-    const Rest rest = onlyCompare ? Rest{} : atRest(folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
+    const Rest rest =
+        onlyCompare ? Rest{} : atRest(folders.bySize, folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
 
     std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs, comparePeaks, oneGamePeaks;
     const std::string readers = std::to_string(zelvaro::batch::defaultReaders());
@@ -534,9 +551,19 @@ int main(int argc, char** argv)
         line("longest event-loop stall, Dir1 opens 50,000 folders (ms)", median(folderStalls) * 1e3,
              scaled(folderStalls, 1e3), "<= 100", detail);
 
-        std::snprintf(detail, sizeof detail, "%% of one core over %.0f s; a bare dialog at rest: %.3f %%", kRestSeconds,
-                      rest.bare * 100);
-        line("window at rest in 200,000 files after moving between folders (%)", rest.window * 100, {}, "< 1", detail);
+        std::vector<double> resting;
+        std::string bySize;
+        for (const auto& [n, share] : rest.window) {
+            resting.push_back(share * 100);
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%d files %.3f", bySize.empty() ? "" : ", ", n, share * 100);
+            bySize += one;
+        }
+        std::snprintf(detail, sizeof detail,
+                      "%% of one core over %.0f s, the most of the folders' (%s); a bare dialog at rest: %.3f %%",
+                      kRestSeconds, bySize.c_str(), rest.bare * 100);
+        line("window at rest in 1 to 200,000 files, after a move and a new save (%)",
+             resting.empty() ? 0 : *std::max_element(resting.begin(), resting.end()), resting, "< 1", detail);
         std::snprintf(detail, sizeof detail, "%.2f ms of CPU a save against %.1f ms, medians of 9", save.window * 1e3,
                       save.floor * 1e3);
         line("a new save in 200,000 files, window CPU / readdir and sort", save.window / save.floor, save.ratios,
