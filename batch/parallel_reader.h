@@ -13,8 +13,9 @@
 
 namespace zelvaro::batch {
 
-// Readers worth having: beyond about this many, the kernel's descriptor
-// table (each file an open and a close) is the limit, not the readers.
+// Readers worth having, as the command line's help states it. With a table
+// of open files each, reads still go faster beyond it, but by then the
+// folder's listing, which one thread does, takes as long as the reads.
 inline constexpr unsigned kMaxReaders = 8;
 
 // Readers for a batch where none are asked for: one per core, at most kMaxReaders.
