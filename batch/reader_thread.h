@@ -12,7 +12,8 @@ namespace zelvaro::batch {
 // thread until it ends; what other threads open after it the thread cannot
 // use. So: only on a thread that opens and closes what it reads itself and
 // ends when its reading does. Whether the thread has a table of its own now
-// (a sandbox may refuse one: the shared table serves, only slower).
+// (a sandbox may refuse one, and ThreadSanitizer's builds take none: the
+// shared table serves, only slower).
 bool keepFileTableOfItsOwn();
 
 }  // namespace zelvaro::batch

@@ -613,7 +613,7 @@ TEST(ParallelDecodeTest, ReadersOpenFilesInTablesOfTheirOwn)
     bool allowed = false;
     std::thread([&] { allowed = batch::keepFileTableOfItsOwn(); }).join();
     if (!allowed)
-        GTEST_SKIP() << "this system gives no thread a table of open files of its own";
+        GTEST_SKIP() << "readers share the process's table of open files here (a sandbox, or a ThreadSanitizer build)";
     TempDir scratch;
     demo::writeFile(scratch / "left open.rp3", {});
     struct stat file {};
