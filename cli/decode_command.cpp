@@ -167,13 +167,15 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
         }
     }
 
-    // Every folder is listed before anything is printed, so that warnings come first.
+    const unsigned jobs = options.jobs == 0 ? batch::defaultReaders() : std::min(options.jobs, batch::kMaxReaders);
+    // Every folder is listed before anything is printed, so that warnings
+    // come first; its names are sorted on as many threads as it is read.
     std::vector<Source> sources;
     for (const auto& path : options.paths) {
         std::error_code error;
         Source source{path, nullptr};
         if (std::filesystem::is_directory(path, error)) {
-            source.folder = std::make_unique<GameFolder>(path);
+            source.folder = std::make_unique<GameFolder>(path, SortMemory::keys, jobs);
             const GameFolder& folder = *source.folder;
             for (const auto& special : folder.passedOver())
                 err << "zelvaro-cli: " << printable(folder.textOf(special)) << ": "
@@ -188,7 +190,6 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
     printer->header(out);
     DecodeRun run{tables, options.format, *printer, out, err};
     run.status = tableStatus;
-    const unsigned jobs = options.jobs == 0 ? batch::defaultReaders() : std::min(options.jobs, batch::kMaxReaders);
     for (const auto& source : sources) {
         bool ok = true;
         if (!source.folder) {

@@ -24,8 +24,10 @@ namespace zelvaro {
 
 class GameFolder {
 public:
-    // Lists `folder` as listGameFolder() does, sorting with `memory`.
-    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys);
+    // Lists `folder` as listGameFolder() does, sorting with `memory` on up
+    // to `threads` threads (sortByName).
+    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys,
+                        unsigned threads = 1);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

@@ -331,6 +331,39 @@ TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
     }
 }
 
+// A big folder's names are sorted in parts on several threads and merged:
+// whatever the parts, the order is the one of a sort on one thread, and it
+// is gameFileNameLess's. Parts of uneven size and counts that leave a part
+// unmerged in a round (3, 5) are among them.
+TEST(GameFileNameOrderTest, SortedInPartsTheOrderIsOne)
+{
+    const auto listing = [] {
+        NameList names;
+        for (int i = 0; i < 100003; ++i) {
+            // A shared start, then numbers in an order that is not the names', some alike but for case.
+            const auto n = static_cast<std::uint64_t>(i) * 2654435761u % 1000003u;  // one n an i
+            const std::string name =
+                (i % 7 == 0 ? "MONZA lap " : "Monza lap ") + std::to_string(n) + (i % 3 ? ".rp3" : ".RP3");
+            names.push_back(std::filesystem::path(name).native(), i % 2 == 0);
+        }
+        return names;
+    };
+    NameList once = listing();
+    sortByName(once, SortMemory::keys, 1);
+    for (std::size_t i = 1; i < once.size(); ++i)
+        ASSERT_TRUE(gameFileNameLess(once[i - 1], once[i])) << "at " << i;
+    for (const unsigned threads : {2u, 3u, 5u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        NameList parts = listing();
+        sortByName(parts, SortMemory::keys, threads);
+        ASSERT_EQ(parts.size(), once.size());
+        for (std::size_t i = 0; i < once.size(); ++i) {
+            ASSERT_TRUE(parts[i] == once[i]) << "at " << i;
+            ASSERT_EQ(parts.marked(i), once.marked(i)) << "at " << i;
+        }
+    }
+}
+
 TEST(NameListTest, NamesOfEveryLengthComeBackExactly)
 {
     // Lengths about where one unit of length no longer holds them, up to the

@@ -233,7 +233,8 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     status_->setText(tr("Listing the folder..."));
     const auto tell = [word = rowsWait_] { word->tell(); };
     worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
-        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
+        const unsigned jobs = zelvaro::batch::defaultReaders();
+        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder, zelvaro::SortMemory::keys, jobs);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
             loads[p.index()] = zelvaro::loadSignatureTable(p, tables);
@@ -247,7 +248,6 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
         if (listing && !listing->error()) {
             const bool open = !listing->openForReading();
             // Each reader decides its block's rows; the rows go on a block at a time.
-            const unsigned jobs = zelvaro::batch::defaultReaders();
             const std::size_t count = listing->names().size();
             std::vector<CompareRows> ready(zelvaro::batch::inOrderSlots(jobs));
             zelvaro::batch::runInOrder({.blocks = zelvaro::batch::readBlocks(0, count),
