@@ -260,6 +260,21 @@ void runFor(int milliseconds)
     loop.exec();
 }
 
+// Until File1 holds every name of its folder, in a plain event loop; whether it came to.
+bool untilListed(const FileList* files)
+{
+    return runUntil([&] { return !files->isListing(); }, 30000);
+}
+
+// An empty new save written at `save`, until File1 shows it; whether it did.
+bool untilSaved(const FileList* files, const fs::path& save)
+{
+    const int before = files->count();
+    if (std::FILE* f = std::fopen(save.c_str(), "wb"))
+        std::fclose(f);
+    return runUntil([&] { return files->count() == before + 1; }, 10000);
+}
+
 // In this process: the longest gap between the ticks of a 1 ms timer while
 // Dir1 opens `folder` and File1 lists it.
 double longestStall(const fs::path& start, const fs::path& folder)
@@ -275,7 +290,7 @@ double longestStall(const fs::path& start, const fs::path& folder)
     StallMeter stalls;
     QTimer::singleShot(20, [&] { dirs->setPath(folder); });
     runFor(40);
-    if (!runUntil([&] { return !files->isListing(); }, 30000))
+    if (!untilListed(files))
         return 0;
     runFor(20);
     return stalls.longest();
@@ -327,21 +342,18 @@ Rest atRest(const std::map<int, fs::path>& bySize, const fs::path& small, const 
         return rest;
     auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
-    const auto listed = [&] { return runUntil([&] { return !files->isListing(); }, 30000); };
     for (const auto& folder : {big, small}) {
         dirs->setPath(folder);
-        if (!listed())
+        if (!untilListed(files))
             return rest;
     }
     for (const auto& [n, folder] : bySize) {
         dirs->setPath(folder);
-        if (!listed())
+        if (!untilListed(files))
             return rest;
         const int before = files->count();
         const fs::path save = folder / "Monza qualifying lap at rest.rp3";
-        if (std::FILE* f = std::fopen(save.c_str(), "wb"))
-            std::fclose(f);
-        if (!runUntil([&] { return files->count() == before + 1; }, 10000))
+        if (!untilSaved(files, save))
             return rest;
         runFor(2000);  // past the settle of anything the move and the save set off
         rest.window[n] = restingShare(seconds);
@@ -369,17 +381,14 @@ NewSave newSaves(const fs::path& big, int rounds)
     Form1 form(tables, tables, big, messages);
     form.show();
     auto* files = form.findChild<FileList*>("File1");
-    if (!QTest::qWaitForWindowExposed(&form) || !runUntil([&] { return !files->isListing(); }, 30000))
+    if (!QTest::qWaitForWindowExposed(&form) || !untilListed(files))
         return result;
     runFor(1000);
     std::vector<double> window, floor;
     for (int i = 0; i < rounds; ++i) {
-        const int before = files->count();
-        const double start = cpuSeconds();
         const fs::path save = big / ("Monza qualifying lap new " + std::to_string(i) + ".rp3");
-        if (std::FILE* f = std::fopen(save.c_str(), "wb"))
-            std::fclose(f);
-        if (!runUntil([&] { return files->count() == before + 1; }, 10000))
+        const double start = cpuSeconds();
+        if (!untilSaved(files, save))
             return result;
         window.push_back(cpuSeconds() - start);
         runFor(400);  // past the settle
