@@ -15,6 +15,7 @@
 #include "demo/demo_data.h"
 #include "interleave.h"
 #include "ratio_reporter.h"
+#include "support/own_home.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -124,6 +125,8 @@ struct HugeFolder {
 
 int main(int argc, char** argv)
 {
+    // The programs measured run in a home of their own, as the tests do.
+    const zelvaro::testing::OwnHome home;
     using zelvaro::bench::Pair;
     using zelvaro::bench::PairedFigure;
     auto& f = fixture();

@@ -26,6 +26,7 @@
 #include "batch/parallel_reader.h"
 #include "demo/demo_data.h"
 #include "interleave.h"
+#include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
@@ -454,6 +455,8 @@ int main(int argc, char** argv)
         return startIn(argc, argv, argv[2], Until::listedAndPainted);
     if (argc == 3 && std::string(argv[1]) == "--compare")
         return compareIn(argc, argv, argv[2]);
+    // The windows measured run in a home of their own, as the tests do.
+    const zelvaro::testing::OwnHome home;
     // The compare window's figures alone, for working on it.
     const bool onlyCompare = argc == 2 && std::string(argv[1]) == "--only-compare";
     // A new save's cost alone, for working on it.

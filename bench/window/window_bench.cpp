@@ -19,6 +19,7 @@
 #include "demo/demo_data.h"
 #include "interleave.h"
 #include "ratio_reporter.h"
+#include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/file_list.h"
 #include "window/form1.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv)
         if (mode == "--show-labelled" + suffix)
             return showAndExit(argc, argv, Shown::labelled, painted);
     }
+    // The windows measured run in a home of their own, as the tests do.
+    const zelvaro::testing::OwnHome home;
     QApplication app(argc, argv);
     using zelvaro::bench::Figure;
     using zelvaro::bench::Pair;

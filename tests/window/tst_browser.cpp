@@ -701,5 +701,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBrowser)
+ZELVARO_TEST_MAIN(TestBrowser)
 #include "tst_browser.moc"

@@ -613,5 +613,5 @@ private:
     CompareWindow* compare_ = nullptr;
 };
 
-QTEST_MAIN(TestCompare)
+ZELVARO_TEST_MAIN(TestCompare)
 #include "tst_compare.moc"

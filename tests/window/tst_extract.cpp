@@ -316,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExtract)
+ZELVARO_TEST_MAIN(TestExtract)
 #include "tst_extract.moc"

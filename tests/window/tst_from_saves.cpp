@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFromSaves)
+ZELVARO_TEST_MAIN(TestFromSaves)
 #include "tst_from_saves.moc"

@@ -192,5 +192,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestGlide)
+ZELVARO_TEST_MAIN(TestGlide)
 #include "tst_glide.moc"

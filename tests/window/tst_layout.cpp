@@ -535,5 +535,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLayout)
+ZELVARO_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTools)
+ZELVARO_TEST_MAIN(TestTools)
 #include "tst_tools.moc"

@@ -754,5 +754,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUse)
+ZELVARO_TEST_MAIN(TestUse)
 #include "tst_use.moc"

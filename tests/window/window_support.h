@@ -6,12 +6,14 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <chrono>
 #include <memory>
 
 #include "demo/demo_data.h"
 #include "support/demo_folders.h"
+#include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/browser_list.h"
 #include "window/form1.h"
@@ -103,3 +105,8 @@ protected:
 private:
     Shown shown_;
 };
+
+// QTEST_MAIN, with the program in a home of its own (OwnHome) from before
+// Qt starts, so that Qt too reads and writes only the fixture's settings.
+#define ZELVARO_TEST_MAIN(TestObject)                                                                                  \
+    QTEST_MAIN_WRAPPER(TestObject, const zelvaro::testing::OwnHome home; QTEST_MAIN_SETUP())
