@@ -211,6 +211,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
 int runTables(const TableFolders& tables, std::ostream& out)
 {
     int status = 0;
+    bool missing = false;
     std::vector<std::string> unsearchable;
     for (const auto& p : kTuningParameters) {
         const TableLoad load = loadSignatureTable(p, tables);
@@ -222,6 +223,7 @@ int runTables(const TableFolders& tables, std::ostream& out)
             out << "missing (" << printable(tables.folders.size() > 1 ? load.error->what : load.error->message())
                 << ")";
             status = 1;
+            missing = true;
         } else if (load.error) {
             out << "cannot be read (" << printable(load.error->message()) << ")";
             status = 1;
@@ -251,6 +253,9 @@ int runTables(const TableFolders& tables, std::ostream& out)
         out << "  " << printable(pathText(folder)) << '\n';
     if (!tables.playerFolder.empty())
         out << "Put tables in " << printable(pathText(tables.playerFolder)) << '\n';
+    if (missing)
+        out << "No tables? Make all seven from 101 of your own saves: zelvaro-cli build-tables SAMPLE_FOLDER, "
+               "or \"Make tables from saves...\" in the window (Ctrl+Shift+T)\n";
     return status;
 }
 

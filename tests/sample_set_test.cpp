@@ -2,6 +2,9 @@
 // the checks that keep a mistake from becoming a table, and the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "decoder/signature_table.h"
 #include "demo/demo_data.h"
 #include "support/run_program.h"
@@ -102,24 +105,118 @@ TEST(SampleSetTest, EachSampleIsCheckedAgainstTheOneBefore)
     demo::writeSampleSet(d / "bad", set, {.parameter = findParameter("suspen"), .sample = 38});
     const SampleCodes s37 = readSample(d / "good" / "37.rp3").codes;
     EXPECT_EQ(checkNextSample(s37, readSample(d / "good" / "38.rp3").codes, 38), std::nullopt);
+    // The slider not moved, or moved for sample 37 already: both are said, with what to do for each.
     EXPECT_EQ(checkNextSample(s37, readSample(d / "bad" / "38.rp3").codes, 38),
-              "Suspension is the same as in sample 37: set it to -26 % and save again");
+              "Suspension is the same as in sample 37. If its slider shows -26 %, sample 37 was saved at -26 %: "
+              "press Back one sample and save it at -28 %; otherwise set it to -26 % and save again");
     // Tires stays for ten saves and then moves.
     const SampleCodes s10 = readSample(d / "good" / "10.rp3").codes;
     EXPECT_EQ(checkNextSample(s10, readSample(d / "good" / "11.rp3").codes, 11), std::nullopt);
     EXPECT_EQ(checkNextSample(readSample(d / "good" / "11.rp3").codes, readSample(d / "good" / "12.rp3").codes, 12),
               std::nullopt);
     EXPECT_EQ(checkNextSample(s10, readSample(d / "good" / "12.rp3").codes, 11), std::nullopt);
+    // A save unchanged since the sample before: one line, not one a setting.
     EXPECT_EQ(*checkNextSample(s10, readSample(d / "good" / "10.rp3").codes, 11),
-              "Engine tuning is the same as in sample 10: set it to -80 % and save again\n"
-              "Brake balance is the same as in sample 10: set it to -80 % and save again\n"
-              "Steering speed is the same as in sample 10: set it to -80 % and save again\n"
-              "Gear ratios is the same as in sample 10: set it to -80 % and save again\n"
-              "Suspension is the same as in sample 10: set it to -80 % and save again\n"
-              "Aerodynamics is the same as in sample 10: set it to -80 % and save again\n"
-              "Tires is the same as in sample 10: set it to -80 % and save again");
+              "This save holds the same settings as sample 10: set the sliders as said and save again");
     EXPECT_EQ(*checkNextSample(s10, readSample(d / "good" / "11.rp3").codes, 10),
               "Tires changed since sample 9: leave it at -100 % and save again");
+}
+
+// The check saves: one from each fifth of the range, and beside every
+// sample that needed care, it and the one before; shuffled.
+TEST(SampleSetTest, CheckSavesCoverTheRangeAndTheSamplesThatNeededCare)
+{
+    const std::vector<int> plain = checkSamples({}, 7);
+    ASSERT_EQ(plain.size(), 5u);
+    for (int fifth = 0; fifth < 5; ++fifth)
+        EXPECT_EQ(
+            std::ranges::count_if(plain, [fifth](int k) { return (k - 1) / 20 == fifth || (fifth == 4 && k == 101); }),
+            1)
+            << "fifth " << fifth;
+    const std::vector<int> careful = checkSamples({1, 31, 101}, 7);
+    for (const int k : {1, 30, 31, 100, 101})
+        EXPECT_EQ(std::ranges::count(careful, k), 1) << k;
+    EXPECT_FALSE(std::ranges::is_sorted(careful));
+    EXPECT_TRUE(std::ranges::all_of(careful, [](int k) { return k >= 1 && k <= kSampleSetSize; }));
+}
+
+// A slip of one step leaves every code distinct; a check save made with the
+// settings the player sets anew points at the samples to take again.
+TEST(SampleSetTest, ACheckSaveFindsSamplesSavedAtEachOthersValues)
+{
+    const auto set = demo::makeTables(6);
+    const TuningParameter& engine = *findParameter("engine");
+    SampleCodeSet good(kSampleSetSize + 1);
+    for (int k = 1; k <= kSampleSetSize; ++k)
+        good[k] = *sampleCodesOf(demo::makeSetSample(set, k));
+    const auto codesAt = [&](int k) { return good[k]; };
+    struct Case {
+        const char* name;
+        const TuningParameter* parameter;
+        std::vector<std::pair<int, int>> saved;  // sample, saved with the code of this sample instead
+        int check;
+        std::set<int> retake;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a good set", &engine, {}, 30, {}, ""},
+        {"an overshoot set back",
+         &engine,
+         {{30, 31}, {31, 30}},
+         30,
+         {30, 31},
+         "Engine tuning: this save, set to -42 %, holds the code of sample 31 (-40 %): one of them was saved at "
+         "another value"},
+        {"the same, checked at the other", &engine, {{30, 31}, {31, 30}}, 31, {30, 31}, "holds the code of sample 30"},
+        {"a step off, checked elsewhere", &engine, {{30, 31}, {31, 30}}, 29, {}, ""},
+        {"tires' entries swapped",
+         &tires,
+         {{11, 21}, {20, 21}, {21, 11}, {30, 11}},
+         20,
+         {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30},
+         "Tires: this save, set to -80 %, holds the code of samples 21 to 30 (-60 %)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleCodeSet samples = good;
+        for (const auto& [k, from] : c.saved)
+            samples[k][c.parameter->index()] = good[from][c.parameter->index()];
+        // Tires moves once in ten samples: a run of them shares its code.
+        if (c.parameter == &tires)
+            for (int k = 1; k <= kSampleSetSize; ++k)
+                samples[k][tires.index()] = samples[(k - 1) / 10 * 10 + 1][tires.index()];
+        const auto found = checkSave(samples, c.check, codesAt(c.check));
+        if (c.retake.empty()) {
+            EXPECT_EQ(found, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->retake, c.retake);
+        EXPECT_NE(found->reason.find(c.reason), std::string::npos) << c.name << ": " << found->reason;
+    }
+    // A code no sample holds: the sample or the check was saved at another value.
+    SampleCodes stray = good[40];
+    stray[engine.index()] = {9, 9, 9, 9};
+    const auto found = checkSave(good, 40, stray);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->retake, std::set<int>{40});
+    EXPECT_EQ(
+        found->reason,
+        "Engine tuning: this save, set to -22 %, holds a code no sample holds: sample 40 or this save was made at "
+        "another value");
+}
+
+// A file is a save once its code block is there and not all zeros.
+TEST(SampleSetTest, AFileIsASaveOnceItsSettingsAreWritten)
+{
+    const auto set = demo::makeTables(6);
+    Bytes whole = demo::makeSetSample(set, 5);
+    EXPECT_TRUE(sampleCodesOf(whole));
+    EXPECT_FALSE(sampleCodesOf(std::span(whole).first(kCodeBlockOffset + kCodeBlockSize - 1)));
+    Bytes zeros(whole.size(), 0);
+    EXPECT_FALSE(sampleCodesOf(zeros));
+    std::copy_n(whole.begin() + kCodeBlockOffset, 4, zeros.begin() + kCodeBlockOffset);  // only engine's so far
+    EXPECT_TRUE(sampleCodesOf(zeros));
 }
 
 // The command line: build-tables, and tables already there replaced only with --replace.
@@ -137,6 +234,9 @@ TEST(SampleSetTest, CommandLineReplacesOnlyWhenAsked)
     const auto made = testing::runProgram(testing::cliProgram(), args(false));
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_NE(made.out.find("tires.sig: 44 bytes"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("a slider saved one step off and set back for the next sample leaves no trace"),
+              std::string::npos)
+        << made.out;
 
     const Bytes older(404, 9);
     demo::writeFile(d / "tables" / "engine.sig", older);
@@ -158,6 +258,58 @@ TEST(SampleSetTest, CommandLineReplacesOnlyWhenAsked)
     EXPECT_NE(listed.out.find("brakes.sig, 101 of 101 entries; warning: entries 37 and 38 hold the same code\n"),
               std::string::npos)
         << listed.out;
+}
+
+// A sample missing: the naming rule, and the game files found instead.
+TEST(SampleSetTest, AMissingSampleNamesTheRuleAndWhatIsThere)
+{
+    TempDir d;
+    const auto set = demo::makeTables(6);
+    demo::writeSampleSet(d / "samples", set);
+    std::filesystem::rename(d / "samples" / "05.rp3", d / "samples" / "5.rp3");
+    const auto run = testing::runProgram(testing::cliProgram(),
+                                         {"build-tables", (d / "samples").string(), "--out", (d / "tables").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("05.rp3: sample is missing"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("samples are named 01.rp3 ... 99.rp3, 100.rp3, 101.rp3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("101 game files there: 01.rp3, 02.rp3, 03.rp3, 04.rp3, 06.rp3, ..."), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d / "tables"));
+}
+
+// An install that cannot be whole: found before the first table where it
+// can be, and otherwise said table by table.
+TEST(SampleSetTest, AFailedInstallSaysWhichTablesAreNew)
+{
+    TempDir d;
+    const auto set = demo::makeTables(6);
+    const auto older = demo::makeTables(9);
+    demo::writeSampleSet(d / "samples", set);
+    demo::writeTables(d / "tables", older);
+    std::filesystem::remove(d / "tables" / "gears.sig");
+    std::filesystem::create_directory(d / "tables" / "gears.sig");
+    const SampleSetOutcome folder = buildTables(d / "samples", d / "tables", true);
+    ASSERT_TRUE(folder.error);
+    EXPECT_EQ(folder.error->message(), pathText(d / "tables" / "gears.sig") + ": is a folder; no table was written");
+    EXPECT_EQ(readBytes(d / "tables" / "engine.sig"), older.of(*findParameter("engine")));
+
+    if (!testing::symlinksWork())
+        GTEST_SKIP() << testing::kNoSymlinks;
+    // A link to a folder that is not there passes every look beforehand, and fails only as it is written.
+    std::filesystem::remove(d / "tables" / "gears.sig");
+    std::filesystem::create_symlink(d / "gone" / "gears.sig", d / "tables" / "gears.sig");
+    const SampleSetOutcome midway = buildTables(d / "samples", d / "tables", true);
+    ASSERT_TRUE(midway.error);
+    EXPECT_NE(midway.error->what.find("; new: engine.sig, brakes.sig, steering.sig; as they were: gears.sig, "
+                                      "suspen.sig, aero.sig, tires.sig"),
+              std::string::npos)
+        << midway.error->what;
+    EXPECT_EQ(readBytes(d / "tables" / "engine.sig"), set.of(*findParameter("engine")));
+    EXPECT_EQ(readBytes(d / "tables" / "tires.sig"), older.of(tires));
+    const auto run = testing::runProgram(testing::cliProgram(), {"build-tables", (d / "samples").string(), "--out",
+                                                                 (d / "tables").string(), "--replace"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("as they were: gears.sig"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -328,6 +328,15 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
               std::string::npos)
         << tables.out;
     EXPECT_NE(tables.out.find("Put tables in " + pathText(playerFolder) + "\n"), std::string::npos) << tables.out;
+    EXPECT_EQ(tables.out.find("build-tables"), std::string::npos) << "all seven are there: " << tables.out;
+    // One missing: the way to make them is named.
+    std::filesystem::remove(program / "tires.sig");
+    const auto missing = testing::runProgram(cli, {"tables"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.out.find("No tables? Make all seven from 101 of your own saves: zelvaro-cli build-tables "
+                               "SAMPLE_FOLDER, or \"Make tables from saves...\" in the window (Ctrl+Shift+T)\n"),
+              std::string::npos)
+        << missing.out;
 #ifndef _WIN32
     // Started through a link elsewhere, it is still the program's own folder that is searched.
     if (testing::symlinksWork()) {

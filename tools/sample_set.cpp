@@ -1,6 +1,9 @@
 #include "tools/sample_set.h"
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <random>
 
 #include "decoder/found_name.h"
 #include "decoder/signature_table.h"
@@ -107,6 +110,9 @@ std::optional<std::string> checkNextSample(const SampleCodes& previous, const Sa
 {
     if (k <= 1)
         return std::nullopt;
+    const std::string before = "sample " + std::to_string(k - 1);
+    if (codes == previous)
+        return "This save holds the same settings as " + before + ": set the sliders as said and save again";
     std::string problems;
     const auto add = [&problems](const std::string& problem) { problems += (problems.empty() ? "" : "\n") + problem; };
     for (const auto& p : kTuningParameters) {
@@ -114,15 +120,115 @@ std::optional<std::string> checkNextSample(const SampleCodes& previous, const Sa
         const bool moved = codes[p.index()] != previous[p.index()];
         const std::string value = formatSetting(sampleSetValue(p, k));
         if (moves && !moved)
-            add(settingName(p) + " is the same as in sample " + std::to_string(k - 1) + ": set it to " + value +
-                " and save again");
+            // Either the slider was not moved, or it already stood at this
+            // value for the sample before: then that one is wrong, not this.
+            add(settingName(p) + " is the same as in " + before + ". If its slider shows " + value + ", " + before +
+                " was saved at " + value + ": press Back one sample and save it at " +
+                formatSetting(sampleSetValue(p, k - 1)) + "; otherwise set it to " + value + " and save again");
         else if (!moves && moved)
-            add(settingName(p) + " changed since sample " + std::to_string(k - 1) + ": leave it at " + value +
-                " and save again");
+            add(settingName(p) + " changed since " + before + ": leave it at " + value + " and save again");
     }
     if (problems.empty())
         return std::nullopt;
     return problems;
+}
+
+std::vector<int> checkSamples(const std::set<int>& careful, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::set<int> chosen;
+    constexpr int kStretches = 5;
+    for (int i = 0; i < kStretches; ++i) {
+        const int first = 1 + i * (kSampleSetSize - 1) / kStretches;
+        const int last = i + 1 == kStretches ? kSampleSetSize : (i + 1) * (kSampleSetSize - 1) / kStretches;
+        chosen.insert(std::uniform_int_distribution<int>(first, last)(random));
+    }
+    for (const int k : careful) {
+        if (k > 1 && k <= kSampleSetSize)
+            chosen.insert(k - 1);
+        if (k >= 1 && k <= kSampleSetSize)
+            chosen.insert(k);
+    }
+    std::vector<int> order(chosen.begin(), chosen.end());
+    std::shuffle(order.begin(), order.end(), random);
+    return order;
+}
+
+std::optional<CheckDisagreement> checkSave(const SampleCodeSet& samples, int k, const SampleCodes& check)
+{
+    CheckDisagreement found;
+    const auto samplesOf = [](const TuningParameter& p, int entry) {
+        std::vector<int> run;
+        for (int j = sampleOfEntry(p, entry); j <= kSampleSetSize && entryOfSample(p, j) == entry; ++j)
+            run.push_back(j);
+        return run;
+    };
+    const auto list = [](const std::vector<int>& run) {
+        return run.size() == 1 ? "sample " + std::to_string(run.front())
+                               : "samples " + std::to_string(run.front()) + " to " + std::to_string(run.back());
+    };
+    for (const auto& p : kTuningParameters) {
+        const std::size_t i = p.index();
+        if (check[i] == samples[k][i])
+            continue;
+        const int entry = entryOfSample(p, k);
+        const auto asked = samplesOf(p, entry);
+        found.retake.insert(asked.begin(), asked.end());
+        int holder = 0;
+        for (int e = 1; e <= p.entryCount && holder == 0; ++e)
+            if (samples[sampleOfEntry(p, e)][i] == check[i])
+                holder = e;
+        std::string reason = settingName(p) + ": this save, set to " + formatSetting(sampleSetValue(p, k)) + ", ";
+        if (holder != 0) {
+            const auto other = samplesOf(p, holder);
+            found.retake.insert(other.begin(), other.end());
+            reason += "holds the code of " + list(other) + " (" + formatSetting(p.valueOfEntry(holder)) +
+                      "): one of them was saved at another value";
+        } else {
+            reason += "holds a code no sample holds: " + list(asked) + " or this save was made at another value";
+        }
+        found.reason += (found.reason.empty() ? "" : "\n") + reason;
+    }
+    if (found.retake.empty())
+        return std::nullopt;
+    return found;
+}
+
+std::optional<SampleCodes> sampleCodesOf(std::span<const std::uint8_t> file)
+{
+    if (file.size() < kCodeBlockOffset + kCodeBlockSize)
+        return std::nullopt;
+    const auto block = file.subspan(kCodeBlockOffset, kCodeBlockSize);
+    if (std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; }))
+        return std::nullopt;
+    const CodeBlock parsed = parseCodeBlock(block);
+    SampleCodes codes{};
+    for (const auto& p : kTuningParameters)
+        codes[p.index()] = *parsed.codes[p.index()];
+    return codes;
+}
+
+SampleCodeSetRead readSampleCodes(const std::filesystem::path& folder)
+{
+    SampleCodeSetRead result;
+    result.samples.resize(kSampleSetSize + 1);
+    result.paths.resize(kSampleSetSize + 1);
+    for (int k = 1; k <= kSampleSetSize; ++k) {
+        auto& path = result.paths[k];
+        path = joinInFolder(folder, sampleFileName(k));
+        SampleRead read = readSample(path);
+        if (read.error && read.error->code == std::errc::no_such_file_or_directory)
+            if (auto other = sampleInAnotherCase(folder, k)) {
+                path = std::move(*other);
+                read = readSample(path);
+            }
+        if (read.error) {
+            result.error = std::move(read.error);
+            return result;
+        }
+        result.samples[k] = read.codes;
+    }
+    return result;
 }
 
 SampleSetTables readSampleSet(const std::filesystem::path& folder)
@@ -135,22 +241,13 @@ SampleSetTables readSampleSet(const std::filesystem::path& folder)
                                  .what = error ? error.message() : "not a folder of samples"};
         return result;
     }
-    std::vector<SampleCodes> samples(kSampleSetSize + 1);
-    std::vector<std::filesystem::path> paths(kSampleSetSize + 1);
-    for (int k = 1; k <= kSampleSetSize; ++k) {
-        paths[k] = joinInFolder(folder, sampleFileName(k));
-        SampleRead read = readSample(paths[k]);
-        if (read.error && read.error->code == std::errc::no_such_file_or_directory)
-            if (auto other = sampleInAnotherCase(folder, k)) {
-                paths[k] = std::move(*other);
-                read = readSample(paths[k]);
-            }
-        if (read.error) {
-            result.error = std::move(read.error);
-            return result;
-        }
-        samples[k] = read.codes;
+    SampleCodeSetRead read = readSampleCodes(folder);
+    if (read.error) {
+        result.error = std::move(read.error);
+        return result;
     }
+    const auto& samples = read.samples;
+    const auto& paths = read.paths;
     const auto name = [](int k) { return sampleFileName(k); };
     for (const auto& p : kTuningParameters) {
         const std::size_t i = p.index();
@@ -204,6 +301,40 @@ std::vector<std::filesystem::path> existingTables(const std::filesystem::path& f
     return existing;
 }
 
+namespace {
+
+// Why `file` could not be replaced by a table in `folder`, found before
+// anything is written: a folder in its place, a file or a folder we may not
+// write, or too little room for `bytes`.
+std::optional<FileError> destinationProblem(const std::filesystem::path& file, std::uintmax_t bytes)
+{
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (std::filesystem::is_directory(status))
+        return FileError{.path = file, .code = std::make_error_code(std::errc::is_a_directory), .what = "is a folder"};
+    if (std::filesystem::exists(status) && !std::fstream(file, std::ios::in | std::ios::out | std::ios::binary))
+        return FileError{.path = file,
+                         .code = std::make_error_code(std::errc::permission_denied),
+                         .what = "cannot be written"};
+    const auto room = std::filesystem::space(folder, error);
+    if (!error && room.available < bytes)
+        return FileError{.path = folder,
+                         .code = std::make_error_code(std::errc::no_space_on_device),
+                         .what = "not enough room for the tables (" + std::to_string(bytes) + " bytes)"};
+    return std::nullopt;
+}
+
+std::string tableList(std::span<const TuningParameter> parameters)
+{
+    std::string text;
+    for (const auto& p : parameters)
+        text += (text.empty() ? "" : ", ") + std::string(p.tableFile);
+    return text;
+}
+
+}  // namespace
+
 SampleSetOutcome buildTables(const std::filesystem::path& sampleFolder, const std::filesystem::path& tableFolder,
                              bool replace)
 {
@@ -221,14 +352,32 @@ SampleSetOutcome buildTables(const std::filesystem::path& sampleFolder, const st
                                           " of the seven); nothing was written"};
         return outcome;
     }
+    // Found before the first table is written, so that what can be known
+    // leaves the set as it was rather than mixed.
+    std::uintmax_t bytes = 0;
+    for (const auto& p : kTuningParameters)
+        bytes += set.tables[p.index()].size();
+    std::error_code error;
+    if (std::filesystem::exists(tableFolder, error))
+        for (const auto& p : kTuningParameters)
+            if (auto problem = destinationProblem(findInFolder(tableFolder, p.tableFile).path, bytes)) {
+                problem->what += "; no table was written";
+                outcome.error = std::move(problem);
+                return outcome;
+            }
     for (const auto& p : kTuningParameters) {
         ToolOutcome written = installTable(p, set.tables[p.index()], tableFolder);
-        const bool failed = written.error.has_value();
-        if (failed)
-            outcome.error = written.error;
+        if (written.error) {
+            const std::span<const TuningParameter> all = kTuningParameters;
+            const std::size_t done = p.index();
+            outcome.error = std::move(written.error);
+            outcome.error->what =
+                outcome.error->reason() + "; " +
+                (done == 0 ? std::string("no table was written")
+                           : "new: " + tableList(all.first(done)) + "; as they were: " + tableList(all.subspan(done)));
+            return outcome;
+        }
         outcome.written.push_back(std::move(written));
-        if (failed)
-            break;
     }
     return outcome;
 }

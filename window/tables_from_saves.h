@@ -4,7 +4,13 @@
 #include <QString>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
+#include <vector>
+
+#include "tools/sample_set.h"
+#include "window/off_thread.h"
 
 class FolderWatch;
 class MessageSink;
@@ -16,12 +22,16 @@ class QTimer;
 
 // "Make tables from saves...": walks the player through one set of 101
 // saves. It says what to set for sample k, watches the folder the game saves
-// into, and takes each new save there as sample k: a copy into a samples
-// folder of its own (the game's file is never moved or changed), checked at
-// once against sample k - 1. What it has taken stays, so that it resumes at
-// the first missing sample. With all 101 it makes the seven tables, installs
-// them (asking before it replaces any), and shows one sample decoded with
-// them. What to set and every check are the table tools' (tools/sample_set.h).
+// into, and takes each new save there, once it has stood still for the
+// settle, as sample k: a copy into a samples folder of its own (the game's
+// file is never moved or changed), checked at once against its neighbours,
+// the copy made of the bytes checked. What it has taken stays, so that it
+// resumes at the first missing sample. With all 101 it asks for a few check
+// saves (tools/sample_set.h: checkSamples), since a slider saved a step off
+// leaves no trace in the codes; a check that disagrees names the samples to
+// take again. Then it makes the seven tables, installs them (asking before
+// it replaces any), and shows one sample decoded with them. Closed, it
+// watches nothing. What to set and every check are the table tools'.
 class TablesFromSaves : public QDialog {
     Q_OBJECT
 
@@ -30,8 +40,15 @@ public:
                     std::filesystem::path tableFolder, MessageSink& messages, QWidget* parent = nullptr);
     ~TablesFromSaves() override;
 
-    // The sample asked for (1 ... 101); 102 once all are taken.
+    // The first sample missing (1 ... 101); 102 once all are taken.
     int nextSample() const { return next_; }
+    // While all are taken and the set is being checked: the sample whose
+    // settings the next check save is made with; none otherwise.
+    std::optional<int> checkSample() const;
+    // The samples a check pointed at, to be taken again (takeAgain()).
+    const std::set<int>& toTakeAgain() const { return retake_; }
+    // The tables made from this set are the ones installed.
+    bool done() const { return done_; }
     // Says what is going on: the last sample taken, or what is wrong.
     QString status() const;
     // Watches `folder` for the game's saves instead.
@@ -43,11 +60,16 @@ public:
     void takeNewSave();
     // Goes back one sample: the last one taken is dropped, to be saved again.
     void back();
-    // Makes and installs the tables from the samples taken; false when something stood in the way.
+    // Drops the samples a check pointed at, to be saved again.
+    void takeAgain();
+    // After asking, removes every sample, to begin a set anew.
+    void startNewSet();
+    // Makes and installs the tables once the set is taken and checked; false when something stood in the way.
     bool makeTables();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // The seven tables were installed.
@@ -55,17 +77,45 @@ signals:
 
 private:
     using Stamp = std::pair<qint64, std::uintmax_t>;  // last written (ms), size
-    std::map<std::filesystem::path, Stamp> listSaves() const;
+    using Saves = std::map<std::filesystem::path, Stamp>;
+    struct Taken {
+        std::filesystem::path name;
+        zelvaro::SampleCodes codes;
+        int k;
+    };
+
+    static Saves listSaves(const std::filesystem::path& folder);
+    void resume();
+    void pause();
+    void look();
+    void consider(const Saves& saves);
+    void take(const std::filesystem::path& name, const Stamp& stamp);
+    void takeSample(const std::filesystem::path& name, const zelvaro::SampleCodes& codes,
+                    const std::vector<std::uint8_t>& bytes);
+    void takeCheck(const std::filesystem::path& name, const zelvaro::SampleCodes& codes);
+    void startChecks();
+    void markCareful(int k);
     void showStep();
     void say(const QString& text);
+    void sayWaiting();
     void chooseFolder();
+    bool installedFromThisSet() const;
+    QString samplesSummary() const;
 
     std::filesystem::path gameFolder_;
     std::filesystem::path samplesFolder_;
     std::filesystem::path tableFolder_;
     MessageSink& messages_;
     int next_ = 1;
-    std::map<std::filesystem::path, Stamp> seen_;  // the saves there when the last one was looked at
+    std::set<int> careful_;  // samples refused, taken again or after Back: checked beside
+    std::vector<int> checks_;
+    std::size_t checked_ = 0;  // of checks_, those that agreed
+    std::set<int> retake_;
+    bool done_ = false;
+    std::optional<Saves> seen_;  // the saves there at the last take; none until listed
+    std::optional<std::pair<std::filesystem::path, Stamp>> still_;  // the newest save, as the last look saw it
+    std::optional<Taken> lastTaken_;
+    bool lookAgain_ = false;  // a change came while a listing ran
 
     QLineEdit* folderEdit_;
     QPushButton* chooseButton_;
@@ -74,9 +124,12 @@ private:
     QLabel* instruction_;
     QLabel* status_;
     QPushButton* backButton_;
+    QPushButton* againButton_;
+    QPushButton* newSetButton_;
     QPushButton* makeButton_;
     QPushButton* closeButton_;
     FolderWatch* watch_;
     QTimer* settle_;
     QTimer* look_ = nullptr;  // where the watch hears no writes
+    OffThread<Saves> listing_;
 };

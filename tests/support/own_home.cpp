@@ -39,6 +39,8 @@ Variables homeVariables(const std::filesystem::path& root)
 
 }  // namespace
 
-OwnHome::OwnHome() : home_(root_ / "home"), environment_(homeVariables(root_.path())) {}
+OwnHome::OwnHome() : home_(root_ / "home"), environment_(homeVariables(root_.path()))
+{
+}
 
 }  // namespace zelvaro::testing

@@ -1,16 +1,23 @@
 // Tables from the player's own saves: the dialog, driven by saves written
 // into the folder it watches one by one, as the game would write them.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "decoder/game_file.h"
+#include "support/gate.h"
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/browser/file_list.h"
 #include "window/credits_line.h"
+#include "window/off_thread.h"
+#include "window/paths.h"
 #include "window/tables_from_saves.h"
 #include "window_support.h"
 
@@ -32,7 +39,7 @@ class TestFromSaves : public QObject {
     {
         auto dialog =
             std::make_unique<TablesFromSaves>(game->path(), player->path() / "samples", player->path(), messages);
-        dialog->setSettle(20);
+        dialog->setSettle(5);
         dialog->show();
         return dialog;
     }
@@ -48,6 +55,33 @@ class TestFromSaves : public QObject {
         save("Save " + std::to_string(k) + ".rp3", zelvaro::demo::sampleSetSettings(k), k);
         return QTest::qWaitFor([&] { return dialog.nextSample() == k + 1; }, 5000);
     }
+    // Saves under a name never used before and waits for the dialog's answer, which names it.
+    void saveAndWait(TablesFromSaves& dialog, const zelvaro::demo::Settings& settings)
+    {
+        const std::string name = "Play " + std::to_string(++saves_) + ".rp3";
+        save(name, settings, 1000 + saves_);
+        // The answer names the save; once the last check agrees, the tables are made (or, refused, kept).
+        const auto answered = [&] {
+            return dialog.status().contains(QString::fromStdString(name)) || dialog.done() ||
+                   (dialog.nextSample() > zelvaro::kSampleSetSize && !dialog.checkSample() &&
+                    dialog.toTakeAgain().empty());
+        };
+        QVERIFY2(QTest::qWaitFor(answered, 10000), qPrintable(dialog.status()));
+    }
+    // The check saves, made as asked, and every sample a check points at taken again.
+    void finishChecks(TablesFromSaves& dialog)
+    {
+        for (int round = 0; round < 10 && !dialog.done(); ++round) {
+            while (const auto k = dialog.checkSample())
+                saveAndWait(dialog, zelvaro::demo::sampleSetSettings(*k));
+            if (dialog.toTakeAgain().empty())
+                break;
+            dialog.takeAgain();
+            while (dialog.nextSample() <= zelvaro::kSampleSetSize)
+                saveAndWait(dialog, zelvaro::demo::sampleSetSettings(dialog.nextSample()));
+        }
+    }
+    int saves_ = 0;
 
 private slots:
     void init()
@@ -77,7 +111,10 @@ private slots:
         auto unmoved = zelvaro::demo::sampleSetSettings(4);
         unmoved[suspension.index()] = zelvaro::sampleSetValue(suspension, 3);
         save("Save 4.rp3", unmoved, 4);
-        QTRY_VERIFY2(dialog->status().contains("Suspension is the same as in sample 3: set it to -94 % and save again"),
+        QTRY_VERIFY2(dialog->status().contains(QString("Suspension is the same as in sample 3. If its slider shows "
+                                                       "-94\u00A0%, sample 3 was saved at -94\u00A0%: press Back one "
+                                                       "sample and save it at -96\u00A0%; otherwise set it to "
+                                                       "-94\u00A0% and save again")),
                      qPrintable(dialog->status()));
         QCOMPARE(dialog->nextSample(), 4);
 
@@ -95,9 +132,25 @@ private slots:
         QSignalSpy made(dialog.get(), &TablesFromSaves::tablesMade);
         for (int k = 4; k <= zelvaro::kSampleSetSize; ++k)
             QVERIFY2(takes(*dialog, k), qPrintable(QString("sample %1: %2").arg(k).arg(dialog->status())));
+        // Then the check saves, for which Make waits.
+        QVERIFY(dialog->checkSample());
+        QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
+        QVERIFY(!dialog->makeTables());
+        QCOMPARE(made.count(), 0);
+        finishChecks(*dialog);
         QTRY_COMPARE(made.count(), 1);
+        // A clear end: Close the default, nothing more to make or drop.
+        QVERIFY(dialog->done());
+        QVERIFY(dialog->findChild<QPushButton*>("closeTablesFromSaves")->isDefault());
+        QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
+        QVERIFY(!dialog->findChild<QPushButton*>("backSample")->isEnabled());
+        QVERIFY2(dialog->status().contains("The samples (") &&
+                     dialog->status().contains("stay in " +
+                                               QDir::toNativeSeparators(fromFsPath(player->path() / "samples"))),
+                 qPrintable(dialog->status()));
         QVERIFY(messages.questions.isEmpty());
-        QVERIFY2(dialog->status().contains("Sample 51 decoded with them: Engine tuning 0 %, Brake balance 0 %"),
+        QVERIFY2(dialog->status().contains(QString("Sample 51 decoded with them: Engine tuning 0\u00A0%, Brake balance "
+                                                   "0\u00A0%")),
                  qPrintable(dialog->status()));
         for (const auto& p : zelvaro::kTuningParameters)
             QCOMPARE(zelvaro::testing::readBytes(player->path() / std::string(p.tableFile)), set.of(p));
@@ -120,7 +173,7 @@ private slots:
         auto dialog = open();
         QCOMPARE(dialog->nextSample(), zelvaro::kSampleSetSize + 1);
         messages.answer = false;
-        QVERIFY(!dialog->makeTables());
+        finishChecks(*dialog);
         QCOMPARE(messages.questions.size(), 1);
         QVERIFY2(messages.questions.front().contains("already holds 7 tables"), qPrintable(messages.questions.front()));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"),
@@ -128,6 +181,137 @@ private slots:
         messages.answer = true;
         QVERIFY(dialog->makeTables());
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"), set.of(*zelvaro::findParameter("engine")));
+    }
+
+    // The slips a player makes, each played with the natural fix or the
+    // dialog's advice, end in exact tables: never in a wrong one.
+    void slipsEndInExactTables_data()
+    {
+        QTest::addColumn<QString>("slip");
+        QTest::newRow("an overshoot set back for the next sample") << "overshoot";
+        QTest::newRow("a typo, then the advice followed") << "typo";
+        QTest::newRow("a slider forgotten") << "forgotten";
+        QTest::newRow("a step too far from some sample on") << "shift";
+    }
+    void slipsEndInExactTables()
+    {
+        QFETCH(QString, slip);
+        const zelvaro::TuningParameter& engine = *zelvaro::findParameter("engine");
+        const auto at = [&](int k) { return zelvaro::sampleSetValue(engine, k); };
+        auto dialog = open();
+        bool refused = false, shifting = false;
+        while (dialog->nextSample() <= zelvaro::kSampleSetSize) {
+            const int k = dialog->nextSample();
+            auto settings = zelvaro::demo::sampleSetSettings(k);
+            const bool nowRefused = dialog->status().contains("was not taken");
+            if (slip == "overshoot") {
+                if (k == 30 && !refused)
+                    settings[engine.index()] = at(31);  // one step too far
+                if (k == 31 && nowRefused && !refused) {
+                    refused = true;  // the slider already shows -40: the player moves it back to -42
+                    settings[engine.index()] = at(30);
+                }
+            } else if (slip == "typo") {
+                if (k == 80 && !refused)
+                    settings[engine.index()] = at(81);
+                if (k == 81 && nowRefused) {
+                    refused = true;  // the slider shows +60: as advised, back one sample
+                    dialog->back();
+                    continue;
+                }
+            } else if (slip == "forgotten") {
+                if (k == 50 && !nowRefused)
+                    settings[engine.index()] = at(49);
+            } else if (slip == "shift") {
+                shifting = shifting || (k == 90 && !refused);
+                if (shifting)
+                    settings[engine.index()] = at(std::min(k + 1, zelvaro::kSampleSetSize));
+                if (nowRefused) {
+                    shifting = false;  // as advised: back one sample, and the sliders set as said from then on
+                    refused = true;
+                    dialog->back();
+                    continue;
+                }
+            }
+            saveAndWait(*dialog, settings);
+        }
+        finishChecks(*dialog);
+        QVERIFY2(dialog->done(), qPrintable(dialog->status()));
+        for (const auto& p : zelvaro::kTuningParameters)
+            QCOMPARE(zelvaro::testing::readBytes(player->path() / std::string(p.tableFile)), set.of(p));
+    }
+
+    // A save written in chunks with pauses longer than the settle, or made at
+    // full size in zeros and filled later, is kept whole once the game is done.
+    void aSaveStillBeingWrittenEndsWhole()
+    {
+        auto dialog = open();
+        // Sample 1, which has no sample before it to be checked against.
+        const Bytes first = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(1), 78, 30000);
+        const auto zeros = game->path() / "Zeros.rp3";
+        zelvaro::demo::writeFile(zeros, Bytes(first.size(), 0));
+        // Looked at, still and whole, yet no save: not taken.
+        for (int look = 0; look < 3; ++look) {
+            dialog->takeNewSave();
+            off_thread::settle();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(dialog->nextSample(), 1);
+        zelvaro::demo::writeFile(zeros, first);
+        QTRY_COMPARE(dialog->nextSample(), 2);
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), first);
+
+        const Bytes full = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(2), 77, 30000);
+        const auto file = game->path() / "Chunked.rp3";
+        zelvaro::demo::writeFile(file, Bytes(full.begin(), full.begin() + 10000));  // past the settings
+        QTRY_COMPARE(dialog->nextSample(), 3);
+        zelvaro::demo::writeFile(file, full);
+        QTRY_COMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3"), full);
+        QVERIFY2(!dialog->status().contains("was not taken"), qPrintable(dialog->status()));
+        QCOMPARE(dialog->nextSample(), 3);
+        QVERIFY(takes(*dialog, 3));
+    }
+
+    // Closed means closed: no watch, no look; opened again it goes on from the samples on disk.
+    void aClosedDialogTakesNothing()
+    {
+        auto dialog = open();
+        QVERIFY(takes(*dialog, 1));
+        dialog->reject();
+        QVERIFY(!dialog->isVisible());
+        save("While closed.rp3", zelvaro::demo::sampleSetSettings(2), 2);
+        dialog->takeNewSave();
+        off_thread::settle();
+        QCoreApplication::processEvents();
+        for (const QTimer* timer : dialog->findChildren<QTimer*>())
+            QVERIFY(!timer->isActive());
+        QCOMPARE(dialog->nextSample(), 2);
+        QVERIFY(!std::filesystem::exists(player->path() / "samples" / "02.rp3"));
+        dialog->show();
+        QVERIFY2(dialog->status().contains("Took 1 of 101 samples before"), qPrintable(dialog->status()));
+        QVERIFY(takes(*dialog, 2));
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3"),
+                 zelvaro::testing::readBytes(game->path() / "Save 2.rp3"));
+    }
+
+    // The game's folder is listed off the window's thread: a listing held back holds no step.
+    void theGameFolderIsListedOffTheWindowsThread()
+    {
+        zelvaro::testing::Gate gate;
+        off_thread::setBeforeWork([&gate] { gate.pass(); });
+        const auto wait = off_thread::wait();
+        off_thread::setWait(std::chrono::milliseconds(0));
+        const auto restore = qScopeGuard([wait, &gate] {
+            gate.open();
+            off_thread::settle();
+            off_thread::setBeforeWork({});
+            off_thread::setWait(wait);
+        });
+        auto dialog = open();  // its first listing waits at the gate; the dialog is up and says what it waits for
+        QCOMPARE(dialog->nextSample(), 1);
+        QVERIFY2(dialog->status().startsWith("Waiting for a new save in"), qPrintable(dialog->status()));
+        gate.open();
+        QVERIFY(takes(*dialog, 1));
     }
 
     // The window opens it from File1's context menu on the folder shown, and offers it where tables are missing.
