@@ -38,6 +38,17 @@ extern "C" int __wrap_fsync(int fd)
     ++fsyncCalls;
     return __real_fsync(fd);
 }
+// And every fchmod: a test plays a file system that has no modes (FAT over FUSE answers ENOSYS).
+extern "C" int __real_fchmod(int fd, mode_t mode);
+static std::atomic<int> fchmodError{0};
+extern "C" int __wrap_fchmod(int fd, mode_t mode)
+{
+    if (const int error = fchmodError.load()) {
+        errno = error;
+        return -1;
+    }
+    return __real_fchmod(fd, mode);
+}
 #endif
 
 namespace zelvaro {
@@ -641,6 +652,17 @@ TEST(ReplaceFileTest, LinksPlantedByOthersInSharedFoldersAreNotFollowed)
             EXPECT_NE(outcome.error->reason().find("another user"), std::string::npos) << outcome.error->reason();
         }
     }
+    // Folders are made under the same rule: nothing appears at the link's target.
+    const auto planted = d / "shared" / "zl-dir";
+    fs::remove(planted);
+    fs::create_symlink(d / "victims", planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    const auto refused = makeFolders(planted / "t" / "u");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, std::errc::permission_denied);
+    EXPECT_FALSE(fs::exists(d / "victims" / "t"));
+    EXPECT_FALSE(makeFolders(d / "own" / "zl-dir" / "t"));  // a link of our own, in our own folder
+    EXPECT_TRUE(fs::is_directory(d / "victims" / "t"));
 }
 
 // The exit status of a process that replaces `path` as nobody: 0 done, 1 failed.
@@ -884,6 +906,26 @@ TEST(ReplaceFileTest, SyncsReachTheSystem)
     fsyncCalls = 0;
     ASSERT_FALSE(replaceFile(d / "h.sig", Bytes(44, 3)).error);
     EXPECT_EQ(fsyncCalls, 4) << "the copy, its folder entry, the file itself, the folder once the copy is gone";
+}
+
+// A file system without modes (FAT over FUSE: fchmod answers ENOSYS, or
+// ENOTSUP) takes the write, new file or old, as cp's would.
+TEST(ReplaceFileTest, AFileSystemWithoutModesKeepsTheWrite)
+{
+    for (const int error : {ENOSYS, ENOTSUP}) {
+        SCOPED_TRACE(error);
+        TempDir d;
+        demo::writeFile(d / "old.sig", Bytes(404, 1));
+        fchmodError = error;
+        const ReplaceOutcome made = replaceFile(d / "new.sig", Bytes(404, 2));
+        const ReplaceOutcome replaced = replaceFile(d / "old.sig", Bytes(404, 3));
+        fchmodError = 0;
+        EXPECT_FALSE(made.error) << made.error->message();
+        EXPECT_FALSE(replaced.error) << replaced.error->message();
+        EXPECT_EQ(readBytes(d / "new.sig"), Bytes(404, 2));
+        EXPECT_EQ(readBytes(d / "old.sig"), Bytes(404, 3));
+        EXPECT_EQ(snapshot(d.path()).size(), 2u) << "no temporary is left";
+    }
 }
 #endif
 

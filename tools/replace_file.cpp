@@ -326,4 +326,16 @@ ReplaceOutcome replaceFile(const fs::path& target, std::span<const std::uint8_t>
     return withWarnings({.keptBytes = outcome.keptBytes});
 }
 
+std::optional<FileError> makeFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path real;
+    if (auto refused = replace::resolveLinks(folder, real))
+        return refused;
+    std::error_code error;
+    std::filesystem::create_directories(real, error);
+    if (error)
+        return FileError{.path = folder, .code = error};
+    return std::nullopt;
+}
+
 }  // namespace zelvaro

@@ -64,6 +64,11 @@ struct ReplaceOutcome {
 ReplaceOutcome replaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                            ReplaceCalls& calls = systemReplaceCalls(), ReplaceOptions options = {});
 
+// Makes `folder` and the folders above it that are missing, under the link
+// rule replaceFile() keeps: a link another user planted in a shared folder
+// on the way is not followed, and nothing is made.
+std::optional<FileError> makeFolders(const std::filesystem::path& folder);
+
 // The name prefix of our temporary files: hidden, and short enough that any
 // folder holding a file can hold one.
 inline constexpr std::string_view kTempPrefix = ".zelvaro-tmp-";

@@ -81,6 +81,17 @@ bool File::close()
     return ok;
 }
 
+namespace {
+
+// A file system that keeps no modes (FAT, some FUSE ones) refuses to set
+// one; as cp, the write goes on with whatever mode it gives.
+bool noModes(int error)
+{
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+}  // namespace
+
 std::optional<FileError> resolveLinks(const fs::path& target, fs::path& real)
 {
     // Part by part, as the kernel walks a path: a link anywhere in it (a
@@ -334,7 +345,7 @@ std::error_code takeAttributes(const File& temp, const fs::path& old, const Exis
     mode = ::umask(0);
     ::umask(mode);
     mode = 0666 & ~mode;
-    return ::fchmod(t, mode) == 0 ? std::error_code() : lastError();
+    return ::fchmod(t, mode) == 0 || noModes(errno) ? std::error_code() : lastError();
 }
 
 std::error_code keepMode(const File& file, const Existing& existing, std::vector<std::string>& notKept)
@@ -344,7 +355,7 @@ std::error_code keepMode(const File& file, const Existing& existing, std::vector
     // Last: a write by anyone but root clears the set-uid and set-gid bits, as
     // does a change of owner. Another's file in place is the owner's to set.
     const int f = fd(file.get());
-    if (::fchmod(f, static_cast<mode_t>(existing.mode)) != 0 && errno != EPERM)
+    if (::fchmod(f, static_cast<mode_t>(existing.mode)) != 0 && errno != EPERM && !noModes(errno))
         return lastError();
     if (!existing.capability.empty() &&
         ::fsetxattr(f, kCapability, existing.capability.data(), existing.capability.size(), 0) != 0)

@@ -158,10 +158,8 @@ TableRead readTableToInstall(const TuningParameter& parameter, const std::filesy
 ToolOutcome installTable(const TuningParameter& parameter, std::span<const std::uint8_t> table,
                          const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return ToolOutcome::failed({.path = folder, .code = error});
+    if (auto error = makeFolders(folder))
+        return ToolOutcome::failed(std::move(*error));
     return writeWhole(findInFolder(folder, parameter.tableFile).path, table);
 }
 

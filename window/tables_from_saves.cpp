@@ -402,8 +402,10 @@ void TablesFromSaves::takeSample(const std::filesystem::path& name, const zelvar
             return;
         }
     }
-    std::error_code error;
-    std::filesystem::create_directories(samplesFolder_, error);
+    if (const auto refused = zelvaro::makeFolders(samplesFolder_)) {
+        say(tr("Cannot keep sample %1: %2").arg(k).arg(errorText(*refused)));
+        return;
+    }
     const zelvaro::ReplaceOutcome written = zelvaro::replaceFile(samplesFolder_ / zelvaro::sampleFileName(k), bytes);
     if (written.error) {
         say(tr("Cannot keep sample %1: %2").arg(k).arg(errorText(*written.error)));
@@ -466,11 +468,10 @@ void TablesFromSaves::markCareful(int k)
     std::string text = "# Samples to check with a save before tables are made from this set\n";
     for (const int j : careful_)
         text += std::to_string(j) + '\n';
-    std::error_code error;
-    std::filesystem::create_directories(samplesFolder_, error);
-    // Losing it costs only closer checks, not a table: the dialog goes on.
-    (void)zelvaro::replaceFile(samplesFolder_ / kCarefulFile,
-                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    // Kept in memory too: only a set resumed after a failed write here is checked less closely.
+    if (!zelvaro::makeFolders(samplesFolder_))
+        (void)zelvaro::replaceFile(samplesFolder_ / kCarefulFile,
+                                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void TablesFromSaves::say(const QString& text)
