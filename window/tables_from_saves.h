@@ -47,6 +47,8 @@ public:
     std::optional<int> checkSample() const;
     // The samples a check pointed at, to be taken again (takeAgain()).
     const std::set<int>& toTakeAgain() const { return retake_; }
+    // The saves in the game's folder are known, so that the next one made there is taken.
+    bool watching() const { return seen_.has_value(); }
     // The tables made from this set are the ones installed.
     bool done() const { return done_; }
     // Says what is going on: the last sample taken, or what is wrong.

@@ -35,12 +35,15 @@ class TestFromSaves : public QObject {
     std::unique_ptr<zelvaro::testing::TempDir> game, player;
     RecordingSink messages;
 
-    std::unique_ptr<TablesFromSaves> open()
+    std::unique_ptr<TablesFromSaves> open(bool listed = true)
     {
         auto dialog =
             std::make_unique<TablesFromSaves>(game->path(), player->path() / "samples", player->path(), messages);
         dialog->setSettle(5);
         dialog->show();
+        // Saves made from now on count: the ones there are listed first.
+        if (listed && !QTest::qWaitFor([&] { return dialog->watching(); }, 10000))
+            qWarning("the dialog never listed the game's folder");
         return dialog;
     }
     // The game saves sample k (as the player set it) under a name of its own.
@@ -289,6 +292,7 @@ private slots:
         QVERIFY(!std::filesystem::exists(player->path() / "samples" / "02.rp3"));
         dialog->show();
         QVERIFY2(dialog->status().contains("Took 1 of 101 samples before"), qPrintable(dialog->status()));
+        QTRY_VERIFY(dialog->watching());
         QVERIFY(takes(*dialog, 2));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3"),
                  zelvaro::testing::readBytes(game->path() / "Save 2.rp3"));
@@ -307,10 +311,12 @@ private slots:
             off_thread::setBeforeWork({});
             off_thread::setWait(wait);
         });
-        auto dialog = open();  // its first listing waits at the gate; the dialog is up and says what it waits for
+        auto dialog = open(false);  // its first listing waits at the gate; the dialog is up and says what it waits for
         QCOMPARE(dialog->nextSample(), 1);
+        QVERIFY(!dialog->watching());
         QVERIFY2(dialog->status().startsWith("Waiting for a new save in"), qPrintable(dialog->status()));
         gate.open();
+        QTRY_VERIFY(dialog->watching());
         QVERIFY(takes(*dialog, 1));
     }
 
