@@ -389,6 +389,14 @@ void Form1::extractFile(const std::filesystem::path& file)
     for (const auto& p : zelvaro::kTuningParameters)
         if (const auto& outcome = result.reading.rows[p.index()]; !outcome.value)
             row(p.order).markUndecoded(missingReason(p, outcome));
-    if (const QString faults = decodingFaults(file, result.reading, tables_); !faults.isEmpty())
-        messages_.warn(this, kTitle, faults);
+    const QString faults = decodingFaults(file, result.reading, tables_);
+    if (faults.isEmpty())
+        return;
+    // Tables missing, and a home to make them in: the way to make them, at hand.
+    if (!table_home::missingNotice(tables_).isEmpty() && !table_home::dropFolder(tables_).empty()) {
+        if (messages_.warnOffering(this, kTitle, faults, tr("Make tables from saves...")))
+            makeTablesFromSaves();
+        return;
+    }
+    messages_.warn(this, kTitle, faults);
 }

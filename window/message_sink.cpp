@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -75,4 +76,13 @@ void MessageBoxSink::warn(QWidget* parent, const QString& title, const QString& 
 bool MessageBoxSink::ask(QWidget* parent, const QString& title, const QString& text)
 {
     return makeBox(Kind::ask, parent, title, text)->exec() == QMessageBox::Yes;
+}
+
+bool MessageBoxSink::warnOffering(QWidget* parent, const QString& title, const QString& text, const QString& action)
+{
+    const auto box = makeBox(Kind::warn, parent, title, text);
+    QPushButton* offered = box->addButton(action, QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->exec();
+    return box->clickedButton() == offered;
 }

@@ -17,6 +17,14 @@ public:
     virtual void warn(QWidget* parent, const QString& title, const QString& text) = 0;
     // A question with Yes and No, No the default; true for Yes.
     virtual bool ask(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A warning with a way on: a button of `action`'s text beside OK, OK the default; true when it was pressed.
+    // Where no button can be offered, the warning alone.
+    virtual bool warnOffering(QWidget* parent, const QString& title, const QString& text, const QString& action)
+    {
+        (void)action;
+        warn(parent, title, text);
+        return false;
+    }
 };
 
 // Real, modal message boxes; the event loop (and so every glide) goes on while one is open.
@@ -29,4 +37,5 @@ public:
     void inform(QWidget* parent, const QString& title, const QString& text) override;
     void warn(QWidget* parent, const QString& title, const QString& text) override;
     bool ask(QWidget* parent, const QString& title, const QString& text) override;
+    bool warnOffering(QWidget* parent, const QString& title, const QString& text, const QString& action) override;
 };

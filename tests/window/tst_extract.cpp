@@ -10,6 +10,7 @@
 #include "window/browser/folder_list.h"
 #include "window/paths.h"
 #include "window/setting_row.h"
+#include "window/tables_from_saves.h"
 #include "window_support.h"
 
 #ifndef _WIN32
@@ -228,6 +229,24 @@ private slots:
         QVERIFY(f->form->isVisible());
         QCOMPARE(zelvaro::testing::snapshot(f->tables.path()), tablesBefore);
         QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
+    }
+
+    // Tables missing: Extract's box offers the way to make them, and takes it when pressed.
+    void aMissingTableOffersToMakeThem()
+    {
+        f->select("Monza qualifying.rp3");
+        std::filesystem::remove(f->tables / "engine.sig");
+        f->messages.takeOffer = true;
+        f->find<QPushButton>("Command3")->click();
+        QCOMPARE(f->messages.offers, QStringList{"Make tables from saves..."});
+        QVERIFY(f->form->tablesFromSaves());
+        QVERIFY(f->form->tablesFromSaves()->isVisible());
+        f->form->tablesFromSaves()->close();
+        // With every table there no box comes, and none offers anything.
+        zelvaro::demo::writeTables(f->tables.path(), f->set);
+        f->messages = {};
+        f->find<QPushButton>("Command3")->click();
+        QVERIFY(f->messages.offers.isEmpty());
     }
 
     // Odd files as a user meets them in the window: a clear message where

@@ -34,9 +34,18 @@ public:
         return answer;
     }
 
+    bool warnOffering(QWidget* parent, const QString& title, const QString& text, const QString& action) override
+    {
+        warn(parent, title, text);
+        offers.append(action);
+        return takeOffer;
+    }
+
     QList<Message> messages;
     QStringList questions;
-    bool answer = true;  // what every question is answered
+    QStringList offers;      // the buttons offered beside OK
+    bool answer = true;      // what every question is answered
+    bool takeOffer = false;  // whether an offered button is pressed
 };
 
 // How long the program waits for a listing before it goes on without it;
