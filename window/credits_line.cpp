@@ -23,10 +23,11 @@ void CreditsLine::showBriefly(const QString& text, int milliseconds)
     showCurrent();
 }
 
-void CreditsLine::setStandingNotice(const QString& text, const QString& link)
+void CreditsLine::setStandingNotice(const QString& text, const QString& link, const QString& brief)
 {
     standing_ = text;
     standingLink_ = link;
+    standingBrief_ = brief;
     if (standing_.isEmpty())
         qApp->removeEventFilter(this);
     else
@@ -57,9 +58,11 @@ void CreditsLine::showText(const QString& text)
     }
     const QString link = ' ' + standingLink_;
     const int room = std::max(0, width() - fontMetrics().horizontalAdvance(link));
+    const QString fitting =
+        fontMetrics().horizontalAdvance(text) <= room || standingBrief_.isEmpty() ? text : standingBrief_;
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, room).toHtmlEscaped() + " <a href=\"#\">" +
+    setText(fontMetrics().elidedText(fitting, Qt::ElideMiddle, room).toHtmlEscaped() + " <a href=\"#\">" +
             standingLink_.toHtmlEscaped() + "</a>");
 }
 

@@ -19,7 +19,9 @@ public:
     CreditsLine(QString credits, QWidget* parent);
 
     // With `link`, the notice ends in a link of that text, which noticeLinkActivated() reports.
-    void setStandingNotice(const QString& text, const QString& link = {});
+    // Where `text` does not fit, `brief` (if given) stands in its place, so that what it must
+    // show whole (a folder) is not cut; only what still does not fit is elided.
+    void setStandingNotice(const QString& text, const QString& link = {}, const QString& brief = {});
     // A notice for a few seconds, then what stood before.
     void showBriefly(const QString& text, int milliseconds = 4000);
     void setFocusNotice(const QString& text);  // empty: none
@@ -42,6 +44,7 @@ private:
 
     QString standing_;
     QString standingLink_;
+    QString standingBrief_;
     QString brief_;
     QString focus_;
     QTimer* briefTimer_;

@@ -109,6 +109,7 @@ void Form1::makeTablesFromSaves()
                                                        messages_, this);
         connect(fromSaves_.get(), &TablesFromSaves::tablesMade, this, &Form1::noticeMissingTables);
     }
+    fromSaves_->setShownFolder(browser_->folders()->nativePath());
     fromSaves_->show();
     fromSaves_->raise();
     fromSaves_->activateWindow();
@@ -343,9 +344,10 @@ void Form1::openGameFile(const std::filesystem::path& file)
 void Form1::noticeMissingTables()
 {
     const QString notice = table_home::missingNotice(tables_);
-    creditsLabel_->setStandingNotice(notice, notice.isEmpty() || table_home::dropFolder(tables_).empty()
-                                                 ? QString()
-                                                 : tr("Make tables from saves..."));
+    creditsLabel_->setStandingNotice(
+        notice,
+        notice.isEmpty() || table_home::dropFolder(tables_).empty() ? QString() : tr("Make tables from saves..."),
+        table_home::missingBrief(tables_));
 }
 
 QString Form1::settingsText() const

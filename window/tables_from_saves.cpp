@@ -82,7 +82,8 @@ TablesFromSaves::TablesFromSaves(const std::filesystem::path& gameFolder, std::f
       closeButton_(new QPushButton(tr("Close"), this)),
       watch_(new FolderWatch(this, true)),  // a save overwritten in place is a new save
       settle_(new QTimer(this)),
-      listing_(this)
+      listing_(this),
+      counting_(this)
 {
     setObjectName("tablesFromSaves");
     setWindowTitle(tr(kTitle));
@@ -191,6 +192,7 @@ void TablesFromSaves::pause()
     if (look_)
         look_->stop();
     listing_.cancel();
+    counting_.cancel();
     seen_.reset();
     still_.reset();
     lookAgain_ = false;
@@ -217,10 +219,11 @@ void TablesFromSaves::resume()
     if (next_ > zelvaro::kSampleSetSize && !done_)
         startChecks();
     showStep();
-    if (done_)
+    if (done_) {
         say(tr("The tables made from these samples are installed in %1.\n%2")
                 .arg(QDir::toNativeSeparators(fromFsPath(tableFolder_)), samplesSummary()));
-    else if (next_ > 1)
+        countCaptureSaves();
+    } else if (next_ > 1)
         say(tr("Took %1 of %2 samples before; on with %3.")
                 .arg(next_ - 1)
                 .arg(zelvaro::kSampleSetSize)
@@ -482,7 +485,49 @@ void TablesFromSaves::say(const QString& text)
 
 void TablesFromSaves::sayWaiting()
 {
-    say(tr("Waiting for a new save in %1.").arg(QDir::toNativeSeparators(fromFsPath(gameFolder_))));
+    QString text = tr("Waiting for a new save in %1.").arg(QDir::toNativeSeparators(fromFsPath(gameFolder_)));
+    if (!shownFolder_.empty() && shownFolder_ != gameFolder_)
+        text += tr("\nThe main window shows %1: if the game saves there, choose it above.")
+                    .arg(QDir::toNativeSeparators(fromFsPath(shownFolder_)));
+    say(text);
+}
+
+void TablesFromSaves::setShownFolder(const std::filesystem::path& folder)
+{
+    shownFolder_ = folder;
+    if (isVisible() && next_ == 1)
+        sayWaiting();
+}
+
+// The saves in the game's folder made for this set (they hold a sample's
+// settings), counted once on a worker: the folder may hold thousands.
+void TablesFromSaves::countCaptureSaves()
+{
+    const zelvaro::SampleCodeSetRead set = zelvaro::readSampleCodes(samplesFolder_);
+    if (set.error)
+        return;
+    std::set<zelvaro::SampleCodes> made(set.samples.begin() + 1, set.samples.end());
+    counting_.start(
+        [folder = gameFolder_, made = std::move(made)] {
+            int count = 0;
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+                if (!zelvaro::isGameFileName(it->path()))
+                    continue;
+                const zelvaro::SampleRead read = zelvaro::readSample(it->path());
+                count += !read.error && made.contains(read.codes) ? 1 : 0;
+            }
+            return count;
+        },
+        [this](int count) {
+            captureSaves_ = count;
+            if (done_ && count > 0)
+                say(status() + '\n' +
+                    (count == 1 ? tr("1 save in %1 holds a sample's settings")
+                                : tr("%1 saves in %2 hold a sample's settings").arg(count))
+                        .arg(QDir::toNativeSeparators(fromFsPath(gameFolder_))) +
+                    tr("; Zelvaro never deletes a game file: delete them in the game if you wish."));
+        });
 }
 
 void TablesFromSaves::showStep()
@@ -595,8 +640,7 @@ QString TablesFromSaves::samplesSummary() const
         const auto size = std::filesystem::file_size(samplePath(samplesFolder_, k), ignored);
         bytes += ignored ? 0 : size;
     }
-    return tr("The samples (%1) stay in %2 until you remove them (Start a new set removes them); the saves in the "
-              "game's folder are the game's, and Zelvaro never deletes one: those made for the samples may go.")
+    return tr("The samples (%1) stay in %2 until you remove them (Start a new set removes them).")
         .arg(QLocale::system().formattedDataSize(static_cast<qint64>(bytes)))
         .arg(QDir::toNativeSeparators(fromFsPath(samplesFolder_)));
 }
@@ -644,6 +688,7 @@ bool TablesFromSaves::makeTables()
             .arg(proof)
             .arg(values.join(", "))
             .arg(samplesSummary()));
+    countCaptureSaves();
     emit tablesMade();
     return true;
 }

@@ -55,6 +55,9 @@ public:
     QString status() const;
     // Watches `folder` for the game's saves instead.
     void setGameFolder(const std::filesystem::path& folder);
+    // The folder the main window shows: where it is not the one watched, the dialog says so,
+    // as the game may save there.
+    void setShownFolder(const std::filesystem::path& folder);
     const std::filesystem::path& gameFolder() const { return gameFolder_; }
     // How long a save must stand unchanged before it is taken (the game may still be writing it).
     void setSettle(int milliseconds);
@@ -103,6 +106,7 @@ private:
     void chooseFolder();
     bool installedFromThisSet() const;
     QString samplesSummary() const;
+    void countCaptureSaves();
 
     std::filesystem::path gameFolder_;
     std::filesystem::path samplesFolder_;
@@ -133,5 +137,8 @@ private:
     FolderWatch* watch_;
     QTimer* settle_;
     QTimer* look_ = nullptr;  // where the watch hears no writes
+    std::filesystem::path shownFolder_;
+    std::optional<int> captureSaves_;  // in the game's folder, holding a sample's settings; none until counted
     OffThread<Saves> listing_;
+    OffThread<int> counting_;
 };

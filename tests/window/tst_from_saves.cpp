@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,6 +148,13 @@ private slots:
         QVERIFY(dialog->findChild<QPushButton*>("closeTablesFromSaves")->isDefault());
         QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
         QVERIFY(!dialog->findChild<QPushButton*>("backSample")->isEnabled());
+        // The saves made for the set are counted in the game's folder, and left there.
+        QTRY_VERIFY2(
+            QRegularExpression("\\n1[0-9][0-9] saves in .* hold a sample's settings; Zelvaro never deletes a game "
+                               "file")
+                .match(dialog->status())
+                .hasMatch(),
+            qPrintable(dialog->status()));
         QVERIFY2(dialog->status().contains("The samples (") &&
                      dialog->status().contains("stay in " +
                                                QDir::toNativeSeparators(fromFsPath(player->path() / "samples"))),
@@ -321,6 +329,23 @@ private slots:
     }
 
     // The window opens it from File1's context menu on the folder shown, and offers it where tables are missing.
+    // The missing tables' notice shows the whole folder they go in, however long, said briefly where it must be.
+    void theNoticeShowsTheWholeFolder()
+    {
+        zelvaro::testing::TempDir tools;
+        const auto home = player->path() / "AppData" / "Roaming" / "Zelvaro";  // as long as a player's on Windows
+        std::filesystem::create_directories(home);
+        zelvaro::TableFolders tables(home);
+        tables.playerFolder = home;
+        Form1 form(tables, tools.path(), game->path(), messages);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString shown = form.findChild<CreditsLine*>()->text();
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(fromFsPath(home)).toHtmlEscaped()), qPrintable(shown));
+        QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.contains("Make tables from saves..."), qPrintable(shown));
+    }
+
     void theWindowOpensItOnTheFolderShown()
     {
         zelvaro::testing::TempDir tools;
