@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <random>
 
 #include "decoder/found_name.h"
@@ -507,12 +508,20 @@ void TablesFromSaves::countCaptureSaves()
     if (set.error)
         return;
     std::set<zelvaro::SampleCodes> made(set.samples.begin() + 1, set.samples.end());
+    // Only saves written since the set began: a player's own save may hold a sample's settings (all at 0 %).
+    auto since = std::filesystem::file_time_type::max();
+    for (int k = 1; k <= zelvaro::kSampleSetSize; ++k) {
+        std::error_code ignored;
+        since = std::min(since, std::filesystem::last_write_time(set.paths[k], ignored));
+    }
+    since -= std::chrono::minutes(1);  // the game's save comes a moment before its copy
     counting_.start(
-        [folder = gameFolder_, made = std::move(made)] {
+        [folder = gameFolder_, made = std::move(made), since] {
             int count = 0;
             std::error_code error;
             for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-                if (!zelvaro::isGameFileName(it->path()))
+                std::error_code ignored;
+                if (!zelvaro::isGameFileName(it->path()) || it->last_write_time(ignored) < since)
                     continue;
                 const zelvaro::SampleRead read = zelvaro::readSample(it->path());
                 count += !read.error && made.contains(read.codes) ? 1 : 0;
@@ -523,10 +532,12 @@ void TablesFromSaves::countCaptureSaves()
             captureSaves_ = count;
             if (done_ && count > 0)
                 say(status() + '\n' +
-                    (count == 1 ? tr("1 save in %1 holds a sample's settings")
-                                : tr("%1 saves in %2 hold a sample's settings").arg(count))
+                    (count == 1
+                         ? tr("1 save in %1, written while the set was taken, holds a sample's settings")
+                         : tr("%1 saves in %2, written while the set was taken, hold a sample's settings").arg(count))
                         .arg(QDir::toNativeSeparators(fromFsPath(gameFolder_))) +
-                    tr("; Zelvaro never deletes a game file: delete them in the game if you wish."));
+                    tr(". Zelvaro never deletes a game file: those you made only for the samples are yours to "
+                       "delete in the game."));
         });
 }
 

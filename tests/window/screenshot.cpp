@@ -35,8 +35,25 @@ public:
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
-    bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    bool ask(QWidget*, const QString&, const QString&) override { return answer; }
+    bool answer = false;
 };
+
+// The dialog's check saves made as asked, until one disagrees or the tables are made.
+void makeCheckSaves(TablesFromSaves& dialog, const zelvaro::demo::TableSet& set)
+{
+    for (int n = 1; n <= 20 && !dialog.done() && dialog.toTakeAgain().empty(); ++n) {
+        const auto k = dialog.checkSample();
+        if (!k)
+            break;
+        const std::string name = "Check " + std::to_string(n) + ".rp3";
+        zelvaro::demo::writeFile(std::filesystem::current_path() / name,
+                                 zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(*k), 900 + n));
+        if (!QTest::qWaitFor([&] { return dialog.status().contains(QString::fromStdString(name)) || dialog.done(); },
+                             5000))
+            std::fprintf(stderr, "check %d not answered: %s\n", n, qPrintable(dialog.status()));
+    }
+}
 
 }  // namespace
 
@@ -45,9 +62,11 @@ int main(int argc, char** argv)
     zelvaro::chooseTextEngine();  // as the program draws its text
     QApplication app(argc, argv);
     const QString mode = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();
-    if ((argc != 5 && argc != 6) ||
-        (argc == 6 && mode != "focus" && mode != "dark" && mode != "compare" && mode != "saves")) {
-        std::fprintf(stderr, "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare | saves]\n",
+    if ((argc != 5 && argc != 6) || (argc == 6 && mode != "focus" && mode != "dark" && mode != "compare" &&
+                                     mode != "saves" && mode != "saves-check" && mode != "saves-done")) {
+        std::fprintf(stderr,
+                     "usage: %s TABLE_FOLDER GAME_FOLDER GAME_NAME OUT.png [focus | dark | compare | saves | "
+                     "saves-check | saves-done]\n",
                      argv[0]);
         return 2;
     }
@@ -108,6 +127,32 @@ int main(int argc, char** argv)
         if (!QTest::qWaitFor([&] { return dialog->status().contains("Suspension"); }, 5000) ||
             !QTest::qWaitForWindowActive(shot, 2000))
             std::fprintf(stderr, "the dialog is not ready: %s\n", qPrintable(dialog->status()));
+    }
+    if (mode == "saves-check" || mode == "saves-done") {
+        // All 101 taken; for a check that disagrees, sample 30's engine a step too far and 31's set back.
+        const auto set = zelvaro::demo::makeTables(1);
+        const auto samples = toFsPath(QString::fromLocal8Bit(argv[1])) / "samples";
+        std::filesystem::create_directories(samples);
+        const auto& engine = *zelvaro::findParameter("engine");
+        for (int k = 1; k <= zelvaro::kSampleSetSize; ++k) {
+            auto settings = zelvaro::demo::sampleSetSettings(k);
+            if (mode == "saves-check" && (k == 30 || k == 31))
+                settings[engine.index()] = zelvaro::sampleSetValue(engine, 61 - k);
+            zelvaro::demo::writeFile(samples / zelvaro::sampleFileName(k),
+                                     zelvaro::demo::makeGameFile(set, settings, static_cast<std::uint32_t>(k)));
+        }
+        if (mode == "saves-check")
+            zelvaro::testing::writeText(samples / "to-check.txt", "31\n");
+        messages.answer = true;  // the demo tables there are replaced
+        form.makeTablesFromSaves();
+        auto* dialog = form.tablesFromSaves();
+        dialog->setSettle(20);
+        if (!QTest::qWaitFor([&] { return dialog->watching(); }, 5000))
+            std::fprintf(stderr, "the dialog never listed the folder\n");
+        makeCheckSaves(*dialog, set);
+        shot = dialog;
+        if (!QTest::qWaitForWindowActive(shot, 2000))
+            std::fprintf(stderr, "the dialog is not active\n");
     }
     QTest::qWait(50);
     if (!settled || !shot->grab().save(QString::fromLocal8Bit(argv[4]))) {

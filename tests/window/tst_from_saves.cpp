@@ -149,12 +149,11 @@ private slots:
         QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
         QVERIFY(!dialog->findChild<QPushButton*>("backSample")->isEnabled());
         // The saves made for the set are counted in the game's folder, and left there.
-        QTRY_VERIFY2(
-            QRegularExpression("\\n1[0-9][0-9] saves in .* hold a sample's settings; Zelvaro never deletes a game "
-                               "file")
-                .match(dialog->status())
-                .hasMatch(),
-            qPrintable(dialog->status()));
+        QTRY_VERIFY2(QRegularExpression("\\n1[0-9][0-9] saves in .*, written while the set was taken, hold a sample's "
+                                        "settings. Zelvaro never deletes a game file")
+                         .match(dialog->status())
+                         .hasMatch(),
+                     qPrintable(dialog->status()));
         QVERIFY2(dialog->status().contains("The samples (") &&
                      dialog->status().contains("stay in " +
                                                QDir::toNativeSeparators(fromFsPath(player->path() / "samples"))),
