@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "window/compare_window.h"
 #include "window/form1.h"
 #include "window/message_sink.h"
+#include "window/tables_from_saves.h"
 
 namespace {
 
@@ -365,6 +368,51 @@ Rest atRest(const std::map<int, fs::path>& bySize, const fs::path& small, const 
     return rest;
 }
 
+// The tables dialog on `folder`, open and then closed, while the game
+// writes a line to a log there every second (another process): the
+// window's share of a core at rest in each case.
+struct DialogRest {
+    double open = 0;
+    double closed = 0;
+};
+DialogRest tablesDialogAtRest(const fs::path& folder, double seconds)
+{
+    DialogRest rest;
+    const pid_t game = ::fork();
+    if (game == 0) {
+        for (int line = 0; ::getppid() != 1; ++line) {
+            if (FILE* log = std::fopen((folder / "game.log").c_str(), "a")) {
+                std::fprintf(log, "line %d\n", line);
+                std::fclose(log);
+            }
+            ::sleep(1);
+        }
+        ::_exit(0);
+    }
+    NoMessages messages;
+    const fs::path tables = std::getenv("ZELVARO_BENCH_TABLES");
+    {
+        Form1 form(tables, tables, folder, messages);
+        form.show();
+        auto* files = form.findChild<FileList*>("File1");
+        if (QTest::qWaitForWindowExposed(&form) && untilListed(files)) {
+            form.makeTablesFromSaves();
+            auto* dialog = form.tablesFromSaves();
+            if (runUntil([&] { return dialog->watching(); }, 30000)) {
+                runFor(2000);
+                rest.open = restingShare(seconds);
+                dialog->close();
+                runFor(2000);
+                rest.closed = restingShare(seconds);
+            }
+        }
+    }
+    ::kill(game, SIGTERM);
+    ::waitpid(game, nullptr, 0);
+    fs::remove(folder / "game.log");
+    return rest;
+}
+
 // The window's CPU for a new save in `big` (it appears in File1, the
 // settle's wait included), against the floor: a plain readdir of the
 // folder and a sort of its names, as listing it again costs at least.
@@ -470,6 +518,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The tables dialog's share at rest alone, for working on it.
+    if (argc == 2 && std::string(argv[1]) == "--only-tables-dialog") {
+        const Folders folders({200000});
+        ::setenv("ZELVARO_BENCH_TABLES", folders.tables.c_str(), 1);
+        QApplication app(argc, argv);
+        const DialogRest rest = tablesDialogAtRest(folders.bySize.at(200000), 30);
+        std::printf("tables dialog in 200,000 files, a log line a second: open %.3f %%, closed %.3f %% of a core\n",
+                    rest.open * 100, rest.closed * 100);
+        return 0;
+    }
+
     const bool display = qEnvironmentVariableIsSet("DISPLAY");
     const std::string platform = std::string("QT_QPA_PLATFORM=") + (display ? "xcb" : "offscreen");
     const std::vector<int> sizes = onlyCompare ? std::vector<int>{1} : std::vector<int>{1, 1000, 10000, 100000, 200000};
@@ -512,6 +571,8 @@ int main(int argc, char** argv)
     constexpr double kRestSeconds = 30;
     const Rest rest =
         onlyCompare ? Rest{} : atRest(folders.bySize, folders.bySize.at(1), folders.bySize.at(200000), kRestSeconds);
+    const DialogRest dialogRest =
+        onlyCompare ? DialogRest{} : tablesDialogAtRest(folders.bySize.at(200000), kRestSeconds);
 
     std::vector<double> compareTimes, compareStalls, sortTimes, cliJobs, comparePeaks, oneGamePeaks;
     const std::string readers = std::to_string(zelvaro::batch::defaultReaders());
@@ -576,6 +637,10 @@ int main(int argc, char** argv)
                       kRestSeconds, bySize.c_str(), rest.bare * 100);
         line("window at rest in 1 to 200,000 files, after a move and a new save (%)",
              resting.empty() ? 0 : *std::max_element(resting.begin(), resting.end()), resting, "< 1", detail);
+        std::snprintf(detail, sizeof detail, "open: %.3f %%; a bare dialog at rest: %.3f %%", dialogRest.open * 100,
+                      rest.bare * 100);
+        line("tables dialog closed in 200,000 files, a log line a second (%)", dialogRest.closed * 100,
+             {dialogRest.closed * 100}, "< 1", detail);
         std::snprintf(detail, sizeof detail, "%.2f ms of CPU a save against %.1f ms, medians of 9", save.window * 1e3,
                       save.floor * 1e3);
         line("a new save in 200,000 files, window CPU / readdir and sort", save.window / save.floor, save.ratios,
