@@ -106,27 +106,45 @@ SampleRead readSample(const std::filesystem::path& file)
     return result;
 }
 
+namespace {
+
+// Setting p of sample k holds sample k - 1's code: either its slider was not
+// moved, or it already stood at this value for the sample before, which is
+// then the wrong one. Both are said, with what to do for each.
+std::string sameAsBefore(const TuningParameter& p, int k)
+{
+    const std::string before = "sample " + std::to_string(k - 1);
+    const std::string value = formatSetting(sampleSetValue(p, k));
+    return settingName(p) + " is the same as in " + before + ". If its slider shows " + value + ", " + before +
+           " was saved at " + value + ": press Back one sample and save it at " +
+           formatSetting(sampleSetValue(p, k - 1)) + "; otherwise set it to " + value + " and save again";
+}
+
+// Setting p moved in sample k where it should have stayed.
+std::string changedSinceBefore(const TuningParameter& p, int k)
+{
+    return settingName(p) + " changed since sample " + std::to_string(k - 1) + ": leave it at " +
+           formatSetting(sampleSetValue(p, k)) + " and save again";
+}
+
+}  // namespace
+
 std::optional<std::string> checkNextSample(const SampleCodes& previous, const SampleCodes& codes, int k)
 {
     if (k <= 1)
         return std::nullopt;
-    const std::string before = "sample " + std::to_string(k - 1);
     if (codes == previous)
-        return "This save holds the same settings as " + before + ": set the sliders as said and save again";
+        return "This save holds the same settings as sample " + std::to_string(k - 1) +
+               ": set the sliders as said and save again";
     std::string problems;
     const auto add = [&problems](const std::string& problem) { problems += (problems.empty() ? "" : "\n") + problem; };
     for (const auto& p : kTuningParameters) {
         const bool moves = entryOfSample(p, k) != entryOfSample(p, k - 1);
         const bool moved = codes[p.index()] != previous[p.index()];
-        const std::string value = formatSetting(sampleSetValue(p, k));
         if (moves && !moved)
-            // Either the slider was not moved, or it already stood at this
-            // value for the sample before: then that one is wrong, not this.
-            add(settingName(p) + " is the same as in " + before + ". If its slider shows " + value + ", " + before +
-                " was saved at " + value + ": press Back one sample and save it at " +
-                formatSetting(sampleSetValue(p, k - 1)) + "; otherwise set it to " + value + " and save again");
+            add(sameAsBefore(p, k));
         else if (!moves && moved)
-            add(settingName(p) + " changed since " + before + ": leave it at " + value + " and save again");
+            add(changedSinceBefore(p, k));
     }
     if (problems.empty())
         return std::nullopt;

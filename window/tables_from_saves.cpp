@@ -301,7 +301,7 @@ void TablesFromSaves::look()
         return;
     }
     listing_.start([folder = gameFolder_] { return listSaves(folder); },
-                   [this](Saves saves) {
+                   [this](const Saves& saves) {
                        consider(saves);
                        if (std::exchange(lookAgain_, false) && !settle_->isActive())
                            settle_->start();

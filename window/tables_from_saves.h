@@ -50,7 +50,7 @@ public:
     // The saves in the game's folder are known, so that the next one made there is taken.
     bool watching() const { return seen_.has_value(); }
     // The tables made from this set are the ones installed.
-    bool done() const { return done_; }
+    bool tablesInstalled() const { return done_; }
     // Says what is going on: the last sample taken, or what is wrong.
     QString status() const;
     // Watches `folder` for the game's saves instead.

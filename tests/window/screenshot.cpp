@@ -42,15 +42,16 @@ public:
 // The dialog's check saves made as asked, until one disagrees or the tables are made.
 void makeCheckSaves(TablesFromSaves& dialog, const zelvaro::demo::TableSet& set)
 {
-    for (int n = 1; n <= 20 && !dialog.done() && dialog.toTakeAgain().empty(); ++n) {
+    for (int n = 1; n <= 20 && !dialog.tablesInstalled() && dialog.toTakeAgain().empty(); ++n) {
         const auto k = dialog.checkSample();
         if (!k)
             break;
         const std::string name = "Check " + std::to_string(n) + ".rp3";
         zelvaro::demo::writeFile(std::filesystem::current_path() / name,
                                  zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(*k), 900 + n));
-        if (!QTest::qWaitFor([&] { return dialog.status().contains(QString::fromStdString(name)) || dialog.done(); },
-                             5000))
+        if (!QTest::qWaitFor(
+                [&] { return dialog.status().contains(QString::fromStdString(name)) || dialog.tablesInstalled(); },
+                5000))
             std::fprintf(stderr, "check %d not answered: %s\n", n, qPrintable(dialog.status()));
     }
 }

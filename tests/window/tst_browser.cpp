@@ -493,7 +493,8 @@ private slots:
         QVERIFY(browser.files()->isListing());
         QVERIFY(browser.open(d / "here"));  // left before it answered
         gate.release(2);                    // its subfolders and its files
-        QTest::qWait(100);
+        off_thread::settle();               // their answers come, for a folder left
+        QCoreApplication::processEvents();
         QCOMPARE(browser.folders()->path(), qpath(d / "here"));
         QTRY_COMPARE(rowTexts(browser.files()), QStringList{"Here.rp3"});
 
@@ -542,7 +543,8 @@ private slots:
         QCOMPARE(rowTexts(files), listGameFiles(qpath(d.path())));
         const int afterFolder = listings;  // the folder made and removed lists it again
 
-        QTest::qWait(400);  // past the settle of the changes above
+        // Past the settle of the changes above.
+        QTRY_VERIFY(!browser.findChild<QTimer*>("watchSettle")->isActive() && !files->isListing());
         listings = 0;
         zelvaro::demo::writeFile(d / "c.rp3", game);
         std::filesystem::remove(d / "a.rp3");
@@ -626,7 +628,7 @@ private slots:
         QVERIFY(browser.open(d / "other"));
         QVERIFY(browser.open(d.path()));
         // What the moves set off settles first (a watch added late says once that the folder changed).
-        QTest::qWait(400);
+        QTRY_VERIFY(!browser.findChild<QTimer*>("watchSettle")->isActive() && !browser.files()->isListing());
         // At rest, beside a file written every 50 ms: more than twice the watch's settle of 0.3 s.
         QSignalSpy listed(browser.files(), &FileList::listed);
         QTimer writer;

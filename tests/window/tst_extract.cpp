@@ -84,7 +84,7 @@ private slots:
         QFETCH(QStringList, labels);
         f->select(file);
         f->find<QPushButton>("Command3")->click();
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(valueTexts(*f), labels);
         for (int n = 1; n <= kRows; ++n)
             QVERIFY(!f->form->row(n).isUndecoded());
@@ -106,7 +106,7 @@ private slots:
         f->form->row(2).slider()->setValue(30);
         f->select("Damaged save.rp3");  // brakes, gears and tires codes are in no table
         f->find<QPushButton>("Command3")->click();
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(valueTexts(*f), (QStringList{"22 %", "30 %", "-6 %", "0 %", "14 %", "50 %", "0 %"}));
         QCOMPARE(f->form->row(2).target(), zelvaro::SettingValue{0});
         for (int n : {2, 4, 7})
@@ -128,7 +128,7 @@ private slots:
     {
         f->select("Rally stage 3.rp3");
         f->find<QPushButton>("Command3")->click();
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         const QStringList before = valueTexts(*f);
         f->find<QPushButton>("Command3")->click();
         for (int n = 1; n <= kRows; ++n) {
@@ -148,7 +148,7 @@ private slots:
         f->find<QPushButton>("Command3")->click();
         QCOMPARE(f->form->row(2).target(), zelvaro::SettingValue{-24});
         QVERIFY(f->form->row(2).timer()->isActive());
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(f->valueText(2), QString("-24 %"));
         QCOMPARE(f->valueText(1), QString("22 %"));
     }
@@ -320,7 +320,6 @@ private slots:
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());
         f->find<QPushButton>("Command3")->click();
         f->finishGlides();
-        QVERIFY(f->waitForGlidesToEnd());
 
         if (message.isEmpty()) {
             QVERIFY2(f->messages.messages.isEmpty(), qPrintable(f->messages.messages.value(0).text));

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "decoder/game_file.h"
 #include "support/gate.h"
@@ -40,7 +41,7 @@ class TestFromSaves : public QObject {
     {
         auto dialog =
             std::make_unique<TablesFromSaves>(game->path(), player->path() / "samples", player->path(), messages);
-        dialog->setSettle(5);
+        dialog->setSettle(0);  // the tests' saves are whole when written: the next look may take them
         dialog->show();
         // Saves made from now on count: the ones there are listed first.
         if (listed && !QTest::qWaitFor([&] { return dialog->watching(); }, 10000))
@@ -57,7 +58,17 @@ class TestFromSaves : public QObject {
     bool takes(TablesFromSaves& dialog, int k)
     {
         save("Save " + std::to_string(k) + ".rp3", zelvaro::demo::sampleSetSettings(k), k);
-        return QTest::qWaitFor([&] { return dialog.nextSample() == k + 1; }, 5000);
+        return until([&] { return dialog.nextSample() == k + 1; });
+    }
+    // Runs the dialog's events and workers until `done`: at once, as the
+    // watch hears a save; then, where it is slow to (wine), in real time.
+    static bool until(const std::function<bool()>& done)
+    {
+        for (int pass = 0; pass < 200 && !done(); ++pass) {
+            QCoreApplication::processEvents();
+            off_thread::settle();
+        }
+        return done() || QTest::qWaitFor(done, 10000);
     }
     // Saves under a name never used before and waits for the dialog's answer, which names it.
     void saveAndWait(TablesFromSaves& dialog, const zelvaro::demo::Settings& settings)
@@ -66,16 +77,16 @@ class TestFromSaves : public QObject {
         save(name, settings, 1000 + saves_);
         // The answer names the save; once the last check agrees, the tables are made (or, refused, kept).
         const auto answered = [&] {
-            return dialog.status().contains(QString::fromStdString(name)) || dialog.done() ||
+            return dialog.status().contains(QString::fromStdString(name)) || dialog.tablesInstalled() ||
                    (dialog.nextSample() > zelvaro::kSampleSetSize && !dialog.checkSample() &&
                     dialog.toTakeAgain().empty());
         };
-        QVERIFY2(QTest::qWaitFor(answered, 10000), qPrintable(dialog.status()));
+        QVERIFY2(until(answered), qPrintable(dialog.status()));
     }
     // The check saves, made as asked, and every sample a check points at taken again.
     void finishChecks(TablesFromSaves& dialog)
     {
-        for (int round = 0; round < 10 && !dialog.done(); ++round) {
+        for (int round = 0; round < 10 && !dialog.tablesInstalled(); ++round) {
             while (const auto k = dialog.checkSample())
                 saveAndWait(dialog, zelvaro::demo::sampleSetSettings(*k));
             if (dialog.toTakeAgain().empty())
@@ -144,7 +155,7 @@ private slots:
         finishChecks(*dialog);
         QTRY_COMPARE(made.count(), 1);
         // A clear end: Close the default, nothing more to make or drop.
-        QVERIFY(dialog->done());
+        QVERIFY(dialog->tablesInstalled());
         QVERIFY(dialog->findChild<QPushButton*>("closeTablesFromSaves")->isDefault());
         QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
         QVERIFY(!dialog->findChild<QPushButton*>("backSample")->isEnabled());
@@ -246,7 +257,7 @@ private slots:
             saveAndWait(*dialog, settings);
         }
         finishChecks(*dialog);
-        QVERIFY2(dialog->done(), qPrintable(dialog->status()));
+        QVERIFY2(dialog->tablesInstalled(), qPrintable(dialog->status()));
         for (const auto& p : zelvaro::kTuningParameters)
             QCOMPARE(zelvaro::testing::readBytes(player->path() / std::string(p.tableFile)), set.of(p));
     }

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(files->selectedRow(), 0);
         QTest::keyClick(files, Qt::Key_Return);
         QVERIFY(f->messages.messages.isEmpty());
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(f->form->settingsText().section('\n', 0, 0), files->text(0));
     }
 
@@ -268,7 +268,7 @@ private slots:
             QApplication::setPalette(darkPalette());
         f->select("Damaged save.rp3");
         f->find<QPushButton>("Command3")->click();
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         const QLabel* decoded = f->form->row(1).valueLabel();
         const QLabel* undecoded = f->form->row(2).valueLabel();
         QVERIFY(undecoded->font().strikeOut() && !decoded->font().strikeOut());
@@ -310,7 +310,7 @@ private slots:
     {
         QCOMPARE(accessibleText(f->form->row(1).slider(), QAccessible::Name), QString("Engine tuning"));
         f->form->StartGlide(1, -38);
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(accessibleText(f->form->row(1).slider(), QAccessible::Description), QString("Engine tuning: -38 %"));
         QCOMPARE(accessibleText(f->find<QWidget>("File1"), QAccessible::Name), QString("Game files"));
         QCOMPARE(accessibleText(f->find<QWidget>("Dir1"), QAccessible::Name), QString("Folders"));
@@ -384,7 +384,7 @@ private slots:
         f->form->openGameFile(other / "Monza qualifying.rp3");
         QCOMPARE(toFsPath(f->find<FolderList>("Dir1")->path()), other.path());
         QCOMPARE(f->form->ChosenFilePath(), std::optional(other / "Monza qualifying.rp3"));
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(f->valueText(1), QString("-38 %"));
         QVERIFY(f->messages.messages.isEmpty());
 
@@ -503,7 +503,7 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f->form.get(), &drop);
         QCoreApplication::sendPostedEvents();  // the drop's work comes once it has returned
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QCOMPARE(f->valueText(1), QString("40 %"));
 
         QMimeData text;
@@ -656,7 +656,8 @@ private slots:
         std::filesystem::create_directory(folder);
         std::filesystem::copy_file(f->games / "Monza qualifying.rp3", file);
         const auto extracted = [this] {
-            return f->waitForGlidesToEnd() && f->valueText(1) == "-38 %" && f->messages.messages.isEmpty();
+            f->finishGlides();
+            return f->valueText(1) == "-38 %" && f->messages.messages.isEmpty();
         };
 
         f->form->openGameFile(file);
@@ -666,7 +667,7 @@ private slots:
         QCOMPARE(f->form->ChosenFilePath(), std::optional(file));
 
         f->form->StartGlide(1, 0);
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QVERIFY(dirs->setPath(f->games.path()));
         const int row = rowOf(dirs, QString::fromUtf8("sub\xff"
                                                       "dir"));
@@ -681,7 +682,7 @@ private slots:
         QVERIFY(extracted());
 
         f->form->StartGlide(1, 0);
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QVERIFY(dirs->setPath(f->games.path()));
         QMimeData data;
         data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"))});
@@ -703,7 +704,7 @@ private slots:
         QApplication::clipboard()->clear();
         f->select("Damaged save.rp3");
         f->find<QPushButton>("Command3")->click();
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         f->messages.messages.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("Damaged save.rp3\n"
@@ -734,7 +735,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), expected);
 
-        QVERIFY(f->waitForGlidesToEnd());
+        f->finishGlides();
         QTest::keyClick(f->form->row(1).slider(), Qt::Key_End);
         QCOMPARE(f->valueText(1), QString("100 %"));
         QApplication::clipboard()->clear();

@@ -22,6 +22,7 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
       watcher_(new FolderWatch(this)),
       settle_(new QTimer(this))
 {
+    settle_->setObjectName("watchSettle");  // tests wait for it to end
     settle_->setSingleShot(true);
     settle_->setInterval(300);
     // Not restarted by later changes: a folder the game writes into all the
