@@ -343,8 +343,12 @@ private slots:
     void theNoticeShowsTheWholeFolder()
     {
         zelvaro::testing::TempDir tools;
-        const auto home = player->path() / "AppData" / "Roaming" / "Zelvaro";  // as long as a player's on Windows
-        std::filesystem::create_directories(home);
+        // A player's folder as the system names it (it need not be there: no table is).
+#ifdef _WIN32
+        const std::filesystem::path home = L"C:\\Users\\Player One\\AppData\\Roaming\\Zelvaro";
+#else
+        const std::filesystem::path home = "/home/player-one/.local/share/zelvaro";
+#endif
         zelvaro::TableFolders tables(home);
         tables.playerFolder = home;
         Form1 form(tables, tools.path(), game->path(), messages);
