@@ -11,10 +11,10 @@
 
 #include "decoder/table_folders.h"
 #include "program/program.h"
-#include "window/form1.h"
-#include "window/icon.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
+#include "window/common/icon.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/main/form1.h"
 #include "zelvaro/about.h"
 
 namespace {

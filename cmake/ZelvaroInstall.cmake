@@ -77,7 +77,7 @@ if(ZELVARO_WINDOW)
   # The ".rp3" type; Debian's shared-mime-info trigger rebuilds the database when the .deb installs it.
   install(FILES ${PROJECT_SOURCE_DIR}/app/zelvaro-mime.xml DESTINATION ${ZELVARO_DATA_DIR}/mime/packages
           RENAME zelvaro.xml)
-  # The icon at each size of the hicolor theme and as SVG, all from window/zelvaro.xpm (scripts/make-icon).
+  # The icon at each size of the hicolor theme and as SVG, all from window/common/zelvaro.xpm (scripts/make-icon).
   foreach(size 16 22 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/app/icons/zelvaro-${size}.png
             DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/${size}x${size}/apps RENAME zelvaro.png)

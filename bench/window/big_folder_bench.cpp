@@ -32,10 +32,10 @@
 #include "support/temp_dir.h"
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
-#include "window/compare_window.h"
-#include "window/form1.h"
-#include "window/message_sink.h"
-#include "window/tables_from_saves.h"
+#include "window/common/message_sink.h"
+#include "window/compare/compare_window.h"
+#include "window/from_saves/tables_from_saves.h"
+#include "window/main/form1.h"
 
 namespace {
 

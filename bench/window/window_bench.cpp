@@ -22,11 +22,11 @@
 #include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/file_list.h"
-#include "window/form1.h"
-#include "window/form_layout.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/main/form1.h"
+#include "window/main/form_layout.h"
+#include "window/main/setting_row.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/browser/file_list.h"
-#include "window/compare_window.h"
-#include "window/form1.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
-#include "window/tables_from_saves.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/compare/compare_window.h"
+#include "window/from_saves/tables_from_saves.h"
+#include "window/main/form1.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 namespace {

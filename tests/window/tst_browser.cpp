@@ -20,8 +20,8 @@
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
 #include "window/browser/wine_prefixes.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
+#include "window/common/paths.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 #ifndef _WIN32

@@ -25,10 +25,10 @@
 #include "support/gate.h"
 #include "support/run_program.h"
 #include "window/browser/file_list.h"
-#include "window/compare_window.h"
-#include "window/palette_colours.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
+#include "window/common/palette_colours.h"
+#include "window/common/paths.h"
+#include "window/compare/compare_window.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 namespace {

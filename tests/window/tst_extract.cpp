@@ -8,9 +8,9 @@
 
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
-#include "window/tables_from_saves.h"
+#include "window/common/paths.h"
+#include "window/from_saves/tables_from_saves.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 #ifndef _WIN32

@@ -17,10 +17,10 @@
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/browser/file_list.h"
-#include "window/credits_line.h"
-#include "window/off_thread.h"
-#include "window/paths.h"
-#include "window/tables_from_saves.h"
+#include "window/common/paths.h"
+#include "window/from_saves/tables_from_saves.h"
+#include "window/main/credits_line.h"
+#include "window/work/off_thread.h"
 #include "window_support.h"
 
 namespace {

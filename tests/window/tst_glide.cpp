@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "window/setting_row.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 class TestGlide : public WindowTest {

@@ -19,11 +19,11 @@
 #include <map>
 
 #include "window/browser/file_list.h"
-#include "window/form_layout.h"
-#include "window/link_label.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/setting_row.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/main/form_layout.h"
+#include "window/main/link_label.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 #include "zelvaro/about.h"
 

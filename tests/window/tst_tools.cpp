@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "tools/table_tools.h"
-#include "window/setting_row.h"
+#include "window/main/setting_row.h"
 #include "window_support.h"
 
 class TestTools : public WindowTest {

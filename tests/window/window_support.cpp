@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "window/browser/file_list.h"
-#include "window/off_thread.h"
-#include "window/setting_row.h"
+#include "window/main/setting_row.h"
+#include "window/work/off_thread.h"
 
 namespace {
 

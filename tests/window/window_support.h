@@ -16,8 +16,8 @@
 #include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/browser_list.h"
-#include "window/form1.h"
-#include "window/message_sink.h"
+#include "window/common/message_sink.h"
+#include "window/main/form1.h"
 
 class RecordingSink final : public MessageSink {
 public:

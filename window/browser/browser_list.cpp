@@ -3,7 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 
-#include "window/palette_colours.h"
+#include "window/common/palette_colours.h"
 
 int rowHeightFor(const QFontMetrics& metrics)
 {

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
 #include "window/browser/folder_watch.h"
-#include "window/form_layout.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
 
 FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, DriveList::VolumeLister volumes)
     : QObject(form),
@@ -32,9 +31,6 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
             settle_->start();
     });
     connect(settle_, &QTimer::timeout, this, &FileBrowser::followChanges);
-    drives_->setObjectName(form_layout::kDrivesName);
-    folders_->setObjectName(form_layout::kFoldersName);
-    files_->setObjectName(form_layout::kFilesName);
 
     connect(drives_, &DriveList::driveChanged, this, &FileBrowser::openDrive);
     // A wine prefix's C: drive is the root of the chain, shown as the drive, as on Windows.

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 
 #include "decoder/game_folder.h"
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 namespace {
 

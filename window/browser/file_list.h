@@ -7,8 +7,8 @@
 
 #include "decoder/name_list.h"
 #include "window/browser/browser_list.h"
-#include "window/off_thread.h"
-#include "window/paths.h"
+#include "window/common/paths.h"
+#include "window/work/off_thread.h"
 
 namespace zelvaro {
 class GameFolder;

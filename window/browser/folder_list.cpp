@@ -9,7 +9,7 @@
 #include "decoder/game_folder.h"
 #include "window/browser/browser_list.h"
 #include "window/browser/folder_icons.h"
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "decoder/game_folder.h"
 #include "window/browser/browser_list.h"
-#include "window/off_thread.h"
+#include "window/work/off_thread.h"
 
 class FolderModel;
 

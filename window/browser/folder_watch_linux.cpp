@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "window/browser/folder_watch.h"
-#include "window/off_thread.h"
+#include "window/work/off_thread.h"
 
 namespace {
 

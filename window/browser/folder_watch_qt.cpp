@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "window/browser/folder_watch.h"
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 struct FolderWatch::Impl {
     QFileSystemWatcher* watcher = nullptr;

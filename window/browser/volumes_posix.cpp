@@ -5,7 +5,7 @@
 
 #include "window/browser/drive_list.h"
 #include "window/browser/wine_prefixes.h"
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 std::vector<Volume> listVolumes()
 {

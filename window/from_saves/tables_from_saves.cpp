@@ -1,4 +1,4 @@
-#include "window/tables_from_saves.h"
+#include "window/from_saves/tables_from_saves.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,9 +24,9 @@
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/browser/folder_watch.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/utf8_text.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/common/utf8_text.h"
 
 namespace {
 

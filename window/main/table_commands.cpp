@@ -1,14 +1,14 @@
-#include "window/table_commands.h"
+#include "window/main/table_commands.h"
 
 #include <QStringList>
 
 #include "tools/table_tools.h"
-#include "window/focus_button.h"
-#include "window/focus_notices.h"
-#include "window/form_layout.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/reading_text.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/common/reading_text.h"
+#include "window/main/focus_button.h"
+#include "window/main/focus_notices.h"
+#include "window/main/form_layout.h"
 
 namespace {
 

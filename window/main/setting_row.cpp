@@ -1,4 +1,4 @@
-#include "window/setting_row.h"
+#include "window/main/setting_row.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <optional>
 
-#include "window/form_layout.h"
-#include "window/palette_colours.h"
-#include "window/reading_text.h"
+#include "window/common/palette_colours.h"
+#include "window/common/reading_text.h"
+#include "window/main/form_layout.h"
 
 namespace {
 

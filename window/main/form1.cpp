@@ -1,4 +1,4 @@
-#include "window/form1.h"
+#include "window/main/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,20 +15,20 @@
 #include "window/browser/file_browser.h"
 #include "window/browser/file_list.h"
 #include "window/browser/folder_list.h"
-#include "window/compare_window.h"
-#include "window/credits_line.h"
-#include "window/focus_button.h"
-#include "window/form_layout.h"
-#include "window/icon.h"
-#include "window/link_label.h"
-#include "window/message_sink.h"
-#include "window/on_screen.h"
-#include "window/paths.h"
-#include "window/reading_text.h"
-#include "window/setting_row.h"
-#include "window/table_commands.h"
-#include "window/table_home.h"
-#include "window/tables_from_saves.h"
+#include "window/common/icon.h"
+#include "window/common/message_sink.h"
+#include "window/common/on_screen.h"
+#include "window/common/paths.h"
+#include "window/common/reading_text.h"
+#include "window/compare/compare_window.h"
+#include "window/from_saves/tables_from_saves.h"
+#include "window/main/credits_line.h"
+#include "window/main/focus_button.h"
+#include "window/main/form_layout.h"
+#include "window/main/link_label.h"
+#include "window/main/setting_row.h"
+#include "window/main/table_commands.h"
+#include "window/main/table_home.h"
 #include "zelvaro/about.h"
 
 namespace {
@@ -127,6 +127,9 @@ void Form1::createControls()
     extractButton_->setDefault(true);
 
     browser_ = new FileBrowser(this, messages_, kTitle);
+    browser_->drives()->setObjectName(form_layout::kDrivesName);
+    browser_->folders()->setObjectName(form_layout::kFoldersName);
+    browser_->files()->setObjectName(form_layout::kFilesName);
 
     for (const auto& p : zelvaro::kTuningParameters)
         rows_[p.index()] = new SettingRow(p, this);
@@ -391,7 +394,7 @@ void Form1::extractFile(const std::filesystem::path& file)
     for (const auto& p : zelvaro::kTuningParameters)
         if (const auto& outcome = result.reading.rows[p.index()]; !outcome.value)
             row(p.order).markUndecoded(missingReason(p, outcome));
-    const QString faults = decodingFaults(file, result.reading, tables_);
+    const QString faults = table_home::decodingFaults(file, result.reading, tables_);
     if (faults.isEmpty())
         return;
     // Tables missing, and a home to make them in: the way to make them, at hand.

@@ -16,7 +16,7 @@
 #include <semaphore>
 #include <thread>
 
-#include "window/worker_word.h"
+#include "window/work/worker_word.h"
 
 namespace off_thread {
 

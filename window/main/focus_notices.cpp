@@ -1,8 +1,8 @@
-#include "window/focus_notices.h"
+#include "window/main/focus_notices.h"
 
 #include <QApplication>
 
-#include "window/credits_line.h"
+#include "window/main/credits_line.h"
 
 FocusNotices::FocusNotices(CreditsLine* line, std::vector<Notice> notices, QObject* parent)
     : QObject(parent), line_(line), notices_(std::move(notices))

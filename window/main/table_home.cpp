@@ -1,8 +1,9 @@
-#include "window/table_home.h"
+#include "window/main/table_home.h"
 
 #include <QDir>
 #include <QMimeData>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 
@@ -10,9 +11,10 @@
 #include "decoder/game_file.h"
 #include "decoder/signature_table.h"
 #include "tools/table_tools.h"
-#include "window/message_sink.h"
-#include "window/paths.h"
-#include "window/utf8_text.h"
+#include "window/common/message_sink.h"
+#include "window/common/paths.h"
+#include "window/common/reading_text.h"
+#include "window/common/utf8_text.h"
 
 namespace table_home {
 
@@ -164,6 +166,40 @@ void takeTables(QWidget* parent, MessageSink& messages, const QString& title, co
         messages.inform(parent, title, report);
     else if (!report.isEmpty())
         messages.warn(parent, title, report);
+}
+
+QString decodingFaults(const std::filesystem::path& file, const zelvaro::TuningReading& reading,
+                       const zelvaro::TableFolders& tables)
+{
+    const zelvaro::ReadingFaults faults = zelvaro::faultsOf(reading);
+    QStringList failures, missing;
+    for (const auto& fault : faults.tables) {
+        if (fault.status == zelvaro::SettingStatus::tableMissing) {
+            missing << fromUtf8(fault.parameter->tableFile);
+            continue;
+        }
+        // A damaged table by its path, which the player may not know.
+        QString text = sentenceText(fault.reason);
+        const auto& error = reading.rows[fault.parameter->index()].tableError;
+        if (const QString path = error ? QDir::toNativeSeparators(fromFsPath(error->path)) : QString();
+            !path.isEmpty() && !text.contains(path))
+            text += QObject::tr(" (%1)").arg(path);
+        failures << text + '.';
+    }
+    if (!missing.isEmpty())
+        failures.prepend(missingParagraph(tables, missing));
+    if (faults.fileEndsEarly) {
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(file, ignored);
+        failures.prepend(QObject::tr("The game file %1 is too short to hold every setting: it has %2 bytes, and the "
+                                     "settings take bytes %3 to %4.")
+                             .arg(fromFsPath(file))
+                             .arg(size)
+                             .arg(zelvaro::kCodeBlockOffset)
+                             .arg(zelvaro::kCodeBlockOffset + zelvaro::kCodeBlockSize - 1));
+    }
+    return failures.isEmpty() ? QString()
+                              : QObject::tr("Some settings could not be decoded:\n\n") + failures.join('\n');
 }
 
 }  // namespace table_home

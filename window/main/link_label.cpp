@@ -1,4 +1,4 @@
-#include "window/link_label.h"
+#include "window/main/link_label.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QUrlQuery>
 
-#include "window/palette_colours.h"
+#include "window/common/palette_colours.h"
 
 namespace {
 

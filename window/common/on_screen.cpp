@@ -1,4 +1,4 @@
-#include "window/on_screen.h"
+#include "window/common/on_screen.h"
 
 #include <QScreen>
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "decoder/signature_table.h"
 #include "decoder/table_folders.h"
 #include "decoder/tuning_parameter.h"
-#include "window/utf8_text.h"
+#include "window/common/utf8_text.h"
 
 // A parameter's caption without its colon ("Engine tuning"), as a column
 // header or an accessible name has it.
@@ -41,9 +41,3 @@ inline QString missingReason(const zelvaro::TuningParameter& parameter, const ze
 // A reading as text to paste: the file's name, then "Caption: value" (or why
 // there is none) a setting a line.
 QString copyText(const std::filesystem::path& file, const zelvaro::TuningReading& reading);
-
-// Why some settings of `file` could not be decoded, as Extract says it: the
-// file too short, the missing tables once with where they were looked for
-// (in `tables`), each damaged table by its path; empty when all were decoded.
-QString decodingFaults(const std::filesystem::path& file, const zelvaro::TuningReading& reading,
-                       const zelvaro::TableFolders& tables);

@@ -1,4 +1,4 @@
-#include "window/credits_line.h"
+#include "window/main/credits_line.h"
 
 #include <QApplication>
 #include <QResizeEvent>

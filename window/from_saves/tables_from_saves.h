@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tools/sample_set.h"
-#include "window/off_thread.h"
+#include "window/work/off_thread.h"
 
 class FolderWatch;
 class MessageSink;

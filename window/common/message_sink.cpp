@@ -1,4 +1,4 @@
-#include "window/message_sink.h"
+#include "window/common/message_sink.h"
 
 #include <QApplication>
 #include <QClipboard>

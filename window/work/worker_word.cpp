@@ -1,4 +1,4 @@
-#include "window/worker_word.h"
+#include "window/work/worker_word.h"
 
 #include <QCoreApplication>
 

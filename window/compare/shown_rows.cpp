@@ -1,9 +1,9 @@
-#include "window/shown_rows.h"
+#include "window/compare/shown_rows.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "window/compare_model.h"
+#include "window/compare/compare_model.h"
 
 ShownRows::ShownRows(CompareModel* model, QObject* parent) : QAbstractTableModel(parent), model_(model)
 {

@@ -1,4 +1,4 @@
-#include "window/palette_colours.h"
+#include "window/common/palette_colours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "decoder/table_folders.h"
-#include "window/off_thread.h"
+#include "window/work/off_thread.h"
 
 class CompareModel;
 struct CompareRows;

@@ -16,9 +16,9 @@
 
 #include "decoder/game_folder.h"
 #include "decoder/signature_table.h"
-#include "window/palette_colours.h"
-#include "window/paths.h"
-#include "window/reading_text.h"
+#include "window/common/palette_colours.h"
+#include "window/common/paths.h"
+#include "window/common/reading_text.h"
 
 using CompareTables = std::array<zelvaro::TableLoad, zelvaro::kParameterCount>;
 

@@ -1,4 +1,4 @@
-#include "window/off_thread.h"
+#include "window/work/off_thread.h"
 
 #include <QTimer>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "window/compare_window.h"
+#include "window/compare/compare_window.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -32,14 +32,14 @@
 #include "batch/text_forms.h"
 #include "decoder/game_folder.h"
 #include "tools/replace_file.h"
-#include "window/compare_model.h"
-#include "window/message_sink.h"
-#include "window/on_screen.h"
-#include "window/palette_colours.h"
-#include "window/paths.h"
-#include "window/reading_text.h"
-#include "window/shown_rows.h"
-#include "window/worker_word.h"
+#include "window/common/message_sink.h"
+#include "window/common/on_screen.h"
+#include "window/common/palette_colours.h"
+#include "window/common/paths.h"
+#include "window/common/reading_text.h"
+#include "window/compare/compare_model.h"
+#include "window/compare/shown_rows.h"
+#include "window/work/worker_word.h"
 
 namespace {
 

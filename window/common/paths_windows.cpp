@@ -1,4 +1,4 @@
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 std::filesystem::path toFsPath(const QString& path)
 {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "decoder/game_file.h"
 #include "decoder/table_folders.h"
 
 class MessageSink;
@@ -41,5 +42,11 @@ Dropped droppedKind(const QMimeData* data, std::vector<std::filesystem::path>& f
 // `parent` captioned `title`.
 void takeTables(QWidget* parent, MessageSink& messages, const QString& title, const zelvaro::TableFolders& tables,
                 const std::vector<std::filesystem::path>& files);
+
+// Why some settings of `file` could not be decoded, as Extract says it: the
+// file too short, the missing tables once with where they were looked for
+// (in `tables`), each damaged table by its path; empty when all were decoded.
+QString decodingFaults(const std::filesystem::path& file, const zelvaro::TuningReading& reading,
+                       const zelvaro::TableFolders& tables);
 
 }  // namespace table_home

@@ -1,8 +1,8 @@
-#include "window/icon.h"
+#include "window/common/icon.h"
 
 #include <QPixmap>
 
-#include "window/zelvaro.xpm"
+#include "window/common/zelvaro.xpm"
 
 QIcon zelvaroIcon()
 {

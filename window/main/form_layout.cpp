@@ -1,4 +1,4 @@
-#include "window/form_layout.h"
+#include "window/main/form_layout.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "window/utf8_text.h"
+#include "window/common/utf8_text.h"
 
 namespace form_layout {
 

@@ -1,6 +1,6 @@
 #include <QFile>
 
-#include "window/paths.h"
+#include "window/common/paths.h"
 
 std::filesystem::path toFsPath(const QString& path)
 {
