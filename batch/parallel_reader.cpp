@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "batch/reader_thread.h"
-
 namespace zelvaro::batch {
 
 unsigned defaultReaders()
@@ -41,7 +39,6 @@ bool runInOrder(const InOrderWork& run)
     bool stop = false;
 
     const auto reader = [&](unsigned j) {
-        keepFileTableOfItsOwn();
         for (;;) {
             const std::size_t b = next.fetch_add(1);
             if (b >= run.blocks)

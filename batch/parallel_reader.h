@@ -13,9 +13,10 @@
 
 namespace zelvaro::batch {
 
-// Readers worth having, as the command line's help states it. With a table
-// of open files each, reads still go faster beyond it, but by then the
-// folder's listing, which one thread does, takes as long as the reads.
+// Readers worth having, as the command line's help states it: beyond it the
+// readers wait on the process's descriptor table (each file is an open and a
+// close), and the folder's listing, which one thread does, takes as long as
+// the reads.
 inline constexpr unsigned kMaxReaders = 8;
 
 // Readers for a batch where none are asked for: one per core, at most kMaxReaders.

@@ -169,13 +169,13 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
 
     const unsigned jobs = options.jobs == 0 ? batch::defaultReaders() : std::min(options.jobs, batch::kMaxReaders);
     // Every folder is listed before anything is printed, so that warnings
-    // come first; its names are sorted on as many threads as it is read.
+    // come first.
     std::vector<Source> sources;
     for (const auto& path : options.paths) {
         std::error_code error;
         Source source{path, nullptr};
         if (std::filesystem::is_directory(path, error)) {
-            source.folder = std::make_unique<GameFolder>(path, SortMemory::keys, jobs);
+            source.folder = std::make_unique<GameFolder>(path, SortMemory::keys);
             const GameFolder& folder = *source.folder;
             for (const auto& special : folder.passedOver())
                 err << "zelvaro-cli: " << printable(folder.textOf(special)) << ": "

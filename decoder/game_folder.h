@@ -24,10 +24,8 @@ namespace zelvaro {
 
 class GameFolder {
 public:
-    // Lists `folder` as listGameFolder() does, sorting with `memory` on up
-    // to `threads` threads (sortByName).
-    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys,
-                        unsigned threads = 1);
+    // Lists `folder` as listGameFolder() does, sorting with `memory` (sortByName).
+    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

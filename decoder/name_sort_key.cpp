@@ -5,7 +5,6 @@
 #include <cstring>
 #include <numeric>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "decoder/ascii_case.h"
@@ -77,31 +76,9 @@ std::uint64_t sortKeyOf(NameView name)
     return lead;
 }
 
-// Runs work(0) ... work(n - 1) at once, work(0) on the calling thread; a
-// part the system gives no thread for runs on the calling thread after it.
-template <typename Work>
-void onThreads(std::size_t n, const Work& work)
-{
-    std::vector<std::jthread> others;
-    std::vector<std::size_t> left;
-    for (std::size_t i = 1; i < n; ++i) {
-        try {
-            others.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            left.push_back(i);
-        }
-    }
-    work(std::size_t{0});
-    for (const std::size_t i : left)
-        work(i);
-}
-
-// Fewer names than this a part are sorted faster than a thread starts.
-constexpr std::size_t kNamesAPart = 16384;
-
 }  // namespace
 
-void sortByName(NameList& names, SortMemory memory, unsigned threads)
+void sortByName(NameList& names, SortMemory memory)
 {
     // Names of one folder often share a start ("Monza qualifying lap 0..."),
     // which would make every lead equal: leads begin after the folded start
@@ -129,26 +106,9 @@ void sortByName(NameList& names, SortMemory memory, unsigned threads)
         const auto less = [&](std::uint32_t a, std::uint32_t b) {
             return leads[a] != leads[b] ? leads[a] < leads[b] : gameFileNameLess(names[a], names[b]);
         };
-        // In parts, each with its leads made and sorted on a thread of its
-        // own, then merged two by two, the merges of a round at once. The
-        // order is one (no two names are equal), however many the parts.
-        const std::size_t parts = std::clamp<std::size_t>(names.size() / kNamesAPart, 1, std::max(threads, 1u));
-        const auto bound = [&](std::size_t part) {
-            return order.begin() + static_cast<std::ptrdiff_t>(names.size() * part / parts);
-        };
-        onThreads(parts, [&](std::size_t part) {
-            for (auto i = bound(part); i != bound(part + 1); ++i)
-                leads[*i] = sortKeyOf(names[*i].substr(shared));
-            std::sort(bound(part), bound(part + 1), less);
-        });
-        for (std::size_t width = 1; width < parts; width *= 2) {
-            onThreads((parts + 2 * width - 1) / (2 * width), [&](std::size_t merge) {
-                const std::size_t first = 2 * width * merge;
-                const std::size_t middle = std::min(first + width, parts), last = std::min(first + 2 * width, parts);
-                if (middle < last)
-                    std::inplace_merge(bound(first), bound(middle), bound(last), less);
-            });
-        }
+        for (std::uint32_t i = 0; i < names.size(); ++i)
+            leads[i] = sortKeyOf(names[i].substr(shared));
+        std::sort(order.begin(), order.end(), less);
     }
     names.reorder(order);
 }

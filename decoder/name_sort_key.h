@@ -17,8 +17,6 @@ namespace zelvaro {
 // listing keeps and its peak should be no more than they are.
 enum class SortMemory { keys, none };
 
-// With `keys`, on up to `threads` threads (the calling one among them) where
-// the names are many enough; `none` sorts on the calling thread alone.
-void sortByName(NameList& names, SortMemory memory = SortMemory::keys, unsigned threads = 1);
+void sortByName(NameList& names, SortMemory memory = SortMemory::keys);
 
 }  // namespace zelvaro

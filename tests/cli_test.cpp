@@ -17,7 +17,6 @@
 #include <sstream>
 
 #include "batch/parallel_reader.h"
-#include "batch/reader_thread.h"
 #include "batch/text_forms.h"
 #include "cli/decode_command.h"
 #include "decoder/file_io.h"
@@ -596,51 +595,6 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
     EXPECT_LE(readers.size(), batch::kMaxReaders);
     EXPECT_LT(*readers.rbegin(), batch::kMaxReaders);
 }
-
-#ifdef __linux__
-std::size_t openFilesOfTheProcess()
-{
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-}
-
-// Each file read is an open and a close; readers that share the process's
-// table of open files wait on its lock, so each keeps a table of its own.
-TEST(ParallelDecodeTest, ReadersOpenFilesInTablesOfTheirOwn)
-{
-    bool allowed = false;
-    std::thread([&] { allowed = batch::keepFileTableOfItsOwn(); }).join();
-    if (!allowed)
-        GTEST_SKIP() << "readers share the process's table of open files here (a sandbox, or a ThreadSanitizer build)";
-    TempDir scratch;
-    demo::writeFile(scratch / "left open.rp3", {});
-    struct stat file {};
-    ASSERT_EQ(::stat((scratch / "left open.rp3").c_str(), &file), 0);
-    const std::size_t before = openFilesOfTheProcess();
-    constexpr std::size_t kBlocks = 8;
-    std::vector<int> opened(kBlocks, -1);
-    ASSERT_TRUE(batch::runInOrder({.blocks = kBlocks,
-                                   .jobs = 2,
-                                   .work =
-                                       [&](unsigned, std::size_t b, std::size_t) {
-                                           // Left open: the reader's end closes it with its table.
-                                           opened[b] =
-                                               ::open((scratch / "left open.rp3").c_str(), O_RDONLY | O_CLOEXEC);
-                                       },
-                                   .take =
-                                       [&](std::size_t b, std::size_t) {
-                                           EXPECT_GE(opened[b], 0);
-                                           struct stat seen {};
-                                           EXPECT_FALSE(::fstat(opened[b], &seen) == 0 && seen.st_ino == file.st_ino &&
-                                                        seen.st_dev == file.st_dev)
-                                               << "block " << b << ": the reader's file is open in the process's table";
-                                           return true;
-                                       }}));
-    EXPECT_EQ(openFilesOfTheProcess(), before) << "the readers' files outlived them";
-}
-#endif
 
 #ifdef _WIN32
 // cmd passes "*.rp3" on as it is; the program expands it, as Windows programs do, names in any script included.

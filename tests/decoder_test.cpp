@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 
 #include "decoder/file_io.h"
@@ -331,36 +333,28 @@ TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
     }
 }
 
-// A big folder's names are sorted in parts on several threads and merged:
-// whatever the parts, the order is the one of a sort on one thread, and it
-// is gameFileNameLess's. Parts of uneven size and counts that leave a part
-// unmerged in a round (3, 5) are among them.
-TEST(GameFileNameOrderTest, SortedInPartsTheOrderIsOne)
+// A big folder's names, sharing a start and some alike but for case, come in
+// gameFileNameLess's order, each with its mark.
+TEST(GameFileNameOrderTest, ABigListingIsInOrderWithItsMarks)
 {
-    const auto listing = [] {
-        NameList names;
-        for (int i = 0; i < 100003; ++i) {
-            // A shared start, then numbers in an order that is not the names', some alike but for case.
-            const auto n = static_cast<std::uint64_t>(i) * 2654435761u % 1000003u;  // one n an i
-            const std::string name =
-                (i % 7 == 0 ? "MONZA lap " : "Monza lap ") + std::to_string(n) + (i % 3 ? ".rp3" : ".RP3");
-            names.push_back(std::filesystem::path(name).native(), i % 2 == 0);
+    NameList names;
+    std::map<std::string, bool> marks;
+    for (int i = 0; i < 100003; ++i) {
+        // A shared start, then numbers in an order that is not the names'.
+        const auto n = static_cast<std::uint64_t>(i) * 2654435761u % 1000003u;  // one n an i
+        const std::string name =
+            (i % 7 == 0 ? "MONZA lap " : "Monza lap ") + std::to_string(n) + (i % 3 ? ".rp3" : ".RP3");
+        names.push_back(std::filesystem::path(name).native(), i % 2 == 0);
+        marks[name] = i % 2 == 0;
+    }
+    sortByName(names, SortMemory::keys);
+    ASSERT_EQ(names.size(), marks.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(gameFileNameLess(names[i - 1], names[i])) << "at " << i;
         }
-        return names;
-    };
-    NameList once = listing();
-    sortByName(once, SortMemory::keys, 1);
-    for (std::size_t i = 1; i < once.size(); ++i)
-        ASSERT_TRUE(gameFileNameLess(once[i - 1], once[i])) << "at " << i;
-    for (const unsigned threads : {2u, 3u, 5u, 8u}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        NameList parts = listing();
-        sortByName(parts, SortMemory::keys, threads);
-        ASSERT_EQ(parts.size(), once.size());
-        for (std::size_t i = 0; i < once.size(); ++i) {
-            ASSERT_TRUE(parts[i] == once[i]) << "at " << i;
-            ASSERT_EQ(parts.marked(i), once.marked(i)) << "at " << i;
-        }
+        const std::string name(names[i].begin(), names[i].end());
+        ASSERT_EQ(names.marked(i), marks.at(name)) << name;
     }
 }
 

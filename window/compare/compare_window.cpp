@@ -234,7 +234,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     const auto tell = [word = rowsWait_] { word->tell(); };
     worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const unsigned jobs = zelvaro::batch::defaultReaders();
-        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder, zelvaro::SortMemory::keys, jobs);
+        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder, zelvaro::SortMemory::keys);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
             loads[p.index()] = zelvaro::loadSignatureTable(p, tables);
