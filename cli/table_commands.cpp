@@ -36,10 +36,10 @@ int runBuildTable(const TuningParameter& parameter, const std::filesystem::path&
                   const std::optional<std::filesystem::path>& out, std::ostream& stdOut, std::ostream& stdErr)
 {
     if (out && namesStandardOutput(*out)) {
-        std::vector<std::uint8_t> bytes;
-        if (auto error = readSamples(parameter, sampleFolder, bytes))
-            return fail(stdErr, *error);
-        stdOut.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const TableRead read = readSamples(parameter, sampleFolder);
+        if (read.error)
+            return fail(stdErr, *read.error);
+        stdOut.write(reinterpret_cast<const char*>(read.bytes.data()), static_cast<std::streamsize>(read.bytes.size()));
         return 0;  // whether it could be written is the caller's to check
     }
     // A table there named "ENGINE.SIG" is replaced, not joined by a second one.

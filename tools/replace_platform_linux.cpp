@@ -200,22 +200,19 @@ std::error_code openForReading(const fs::path& path, File& file, std::uint64_t& 
 
 namespace {
 
-// Our lock on a file just made at `path`; false when the name is not ours
-// (another run's cleanup holds it, or took and removed it before our lock).
-bool lockAsOurs(const File& file, const fs::path& path, std::error_code& error)
+// Our lock on a file just made at `path`: none when it is ours;
+// std::errc::file_exists when the name is not ours (another run's cleanup
+// holds it, or took and removed it before our lock); else the system's error.
+std::error_code lockAsOurs(const File& file, const fs::path& path)
 {
-    if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK)
-            error = lastError();
-        return false;
-    }
+    if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? std::make_error_code(std::errc::file_exists) : lastError();
     struct stat held {
     }, named{};
-    if (::fstat(fd(file.get()), &held) != 0) {
-        error = lastError();
-        return false;
-    }
-    return ::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+    if (::fstat(fd(file.get()), &held) != 0)
+        return lastError();
+    const bool ours = ::stat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev;
+    return ours ? std::error_code() : std::make_error_code(std::errc::file_exists);
 }
 
 }  // namespace
@@ -241,10 +238,10 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
                 continue;
             return lastError();
         }
-        std::error_code error;
-        if (lockAsOurs(file, path, error))
+        const std::error_code error = lockAsOurs(file, path);
+        if (!error)
             return {};
-        if (error)
+        if (error != std::errc::file_exists)
             return error;
         file.close();
     }

@@ -45,11 +45,14 @@ ToolOutcome writeWhole(const std::filesystem::path& file, std::span<const std::u
 
 }  // namespace
 
-std::optional<FileError> readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
-                                     std::vector<std::uint8_t>& table)
+TableRead readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder)
 {
-    if (auto error = requireFolder(sampleFolder))
-        return error;
+    TableRead result;
+    if (auto error = requireFolder(sampleFolder)) {
+        result.error = std::move(error);
+        return result;
+    }
+    auto& table = result.bytes;
     table.assign(parameter.tableBytes(), 0);
     for (int k = 1; k <= parameter.entryCount; ++k) {
         auto sample = joinInFolder(sampleFolder, sampleFileName(k));
@@ -61,30 +64,34 @@ std::optional<FileError> readSamples(const TuningParameter& parameter, const std
                 read = readAt(sample, parameter.codeOffset, entry);
             }
         }
-        if (read.error)
-            return FileError{.path = sample, .code = read.error, .what = "cannot read sample: " + read.error.message()};
+        if (read.error) {
+            result.error =
+                FileError{.path = sample, .code = read.error, .what = "cannot read sample: " + read.error.message()};
+            return result;
+        }
         if (read.count < entry.size()) {
             std::error_code ignored;
             const auto size = std::filesystem::file_size(sample, ignored);
-            return FileError{.path = sample,
-                             .code = FileErrc::too_short,
-                             .what = "sample is " + std::to_string(size) + " bytes, too short to hold its " +
-                                     std::string(parameter.key) + " code at offset " +
-                                     std::to_string(parameter.codeOffset)};
+            result.error = FileError{.path = sample,
+                                     .code = FileErrc::too_short,
+                                     .what = "sample is " + std::to_string(size) + " bytes, too short to hold its " +
+                                             std::string(parameter.key) + " code at offset " +
+                                             std::to_string(parameter.codeOffset)};
+            return result;
         }
     }
-    return std::nullopt;
+    return result;
 }
 
 ToolOutcome buildTable(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
                        const std::filesystem::path& tableFile)
 {
-    std::vector<std::uint8_t> table;
-    if (auto error = readSamples(parameter, sampleFolder, table))
-        return ToolOutcome::failed(std::move(*error));
+    TableRead table = readSamples(parameter, sampleFolder);
+    if (table.error)
+        return ToolOutcome::failed(std::move(*table.error));
 
     // An older, longer table's bytes beyond the entries stay, copied in bounded blocks.
-    return writeWhole(tableFile, table, {.keepTail = true});
+    return writeWhole(tableFile, table.bytes, {.keepTail = true});
 }
 
 std::optional<std::string> formatTableDump(const TuningParameter& parameter, std::span<const std::uint8_t> table)

@@ -38,11 +38,6 @@ struct ToolOutcome : ReplaceOutcome {
     }
 };
 
-// The parameter's table made of the codes of the samples in `sampleFolder`
-// (entryCount * 4 bytes), or the sample it failed on.
-std::optional<FileError> readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder,
-                                     std::vector<std::uint8_t>& table);
-
 // Reads the parameter's code from every sample in `sampleFolder` and writes
 // them in order as the table `tableFile`. Every sample is read before the table
 // is touched, and the table is replaced whole, so after any failure it is as it
@@ -66,6 +61,10 @@ struct TableRead {
     std::vector<std::uint8_t> bytes;
 };
 TableRead readFullTable(const TuningParameter& parameter, const std::filesystem::path& tableFile);
+
+// The parameter's table made of the codes of the samples in `sampleFolder`
+// (entryCount * 4 bytes), or the sample it failed on.
+TableRead readSamples(const TuningParameter& parameter, const std::filesystem::path& sampleFolder);
 
 // A table from elsewhere (one a player was given, dropped on the window) is
 // at most this: a full table and room for what a sane one adds. A larger file
