@@ -1,10 +1,10 @@
 #pragma once
 
-// How a worker thread tells a window that something waits for it (a
-// listing done, rows decoded, a save's progress): an event posted to the
-// window's thread, once until the window has looked. Every worker of the
-// windows speaks this way. What the worker hands on travels under its own
-// lock or atomics, never in the event: Qt is not built with
+// A worker thread's notification to a window that a result waits for it (a
+// listing done, rows decoded, a save's progress): a posted event to the
+// window's thread, coalesced until the window has handled it. Every worker of
+// the windows notifies this way. The result itself travels under the
+// worker's own mutex or atomics, never in the event: Qt is not built with
 // ThreadSanitizer, which then sees every hand-over it checks.
 
 #include <QEvent>
@@ -14,12 +14,12 @@
 
 class WorkerWord : public QObject {
 public:
-    // `look` runs on `window`'s thread whenever a word arrives.
+    // `look` runs on `window`'s thread whenever the posted event arrives.
     WorkerWord(QObject* window, std::function<void()> look) : QObject(window), look_(std::move(look)) {}
 
-    // From any thread: the window looks soon, unless a word is already on
-    // its way. The word must outlive the worker, or the worker must let go
-    // of it first (as OffThread does).
+    // From any thread: posts the event, unless one is already pending. The
+    // object must outlive the worker, or the worker must let go of it first
+    // (as OffThread does).
     void tell();
 
 protected:
@@ -27,5 +27,5 @@ protected:
 
 private:
     std::function<void()> look_;
-    std::atomic<bool> told_{false};  // a word on its way, not looked at yet
+    std::atomic<bool> told_{false};  // an event pending, not handled yet
 };
