@@ -250,6 +250,20 @@ TEST(SampleSetTest, CommandLineReplacesOnlyWhenAsked)
     EXPECT_EQ(readBytes(d / "tables" / "engine.sig"), set.of(*findParameter("engine")));
     EXPECT_EQ(snapshot(d / "tables").size(), 7u) << "no copy or temporary is left";
 
+    // One table alone, named in another case (copied from Windows), is a table there too.
+    std::filesystem::remove_all(d / "tables");
+    std::filesystem::create_directory(d / "tables");
+    demo::writeFile(d / "tables" / "ENGINE.SIG", older);
+    const auto refusedAgain = testing::runProgram(testing::cliProgram(), args(false));
+    EXPECT_EQ(refusedAgain.exitCode, 1);
+    EXPECT_NE(refusedAgain.err.find("a table is already there (1 of the seven)"), std::string::npos)
+        << refusedAgain.err;
+    EXPECT_EQ(readBytes(d / "tables" / "ENGINE.SIG"), older);
+    EXPECT_EQ(snapshot(d / "tables").size(), 1u);
+    ASSERT_EQ(testing::runProgram(testing::cliProgram(), args(true)).exitCode, 0);
+    EXPECT_EQ(readBytes(d / "tables" / "ENGINE.SIG"), set.of(*findParameter("engine")));
+    EXPECT_EQ(snapshot(d / "tables").size(), 7u) << "ENGINE.SIG replaced, not joined by an engine.sig";
+
     // A table with two entries alike (as one made by hand from such saves would be) is told of.
     Bytes twice = set.of(brakes);
     std::copy_n(twice.begin() + 4 * 36, 4, twice.begin() + 4 * 37);

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <fstream>
 #include <functional>
 
 #include "decoder/game_file.h"
@@ -186,22 +188,67 @@ private slots:
     }
 
     // Tables already there are replaced only when the player says so.
+    void replacesTablesOnlyAfterTheQuestion_data()
+    {
+        QTest::addColumn<QString>("there");     // the tables there before: all seven, or one by its name on disk
+        QTest::addColumn<QString>("question");  // part of the question asked
+        QTest::newRow("all seven") << "all"
+                                   << "already holds 7 tables";
+        QTest::newRow("one") << "engine.sig"
+                             << "already holds a table";
+        QTest::newRow("one in another case") << "ENGINE.SIG"
+                                             << "already holds a table";
+    }
     void replacesTablesOnlyAfterTheQuestion()
     {
+        QFETCH(QString, there);
+        QFETCH(QString, question);
         zelvaro::demo::writeSampleSet(player->path() / "samples", set);
         const auto older = zelvaro::demo::makeTables(9);
-        zelvaro::demo::writeTables(player->path(), older);
+        const auto& engine = *zelvaro::findParameter("engine");
+        const auto engineFile = player->path() / (there == "all" ? std::string("engine.sig") : there.toStdString());
+        if (there == "all")
+            zelvaro::demo::writeTables(player->path(), older);
+        else
+            zelvaro::demo::writeFile(engineFile, older.of(engine));
         auto dialog = open();
         QCOMPARE(dialog->nextSample(), zelvaro::kSampleSetSize + 1);
         messages.answer = false;
         finishChecks(*dialog);
         QCOMPARE(messages.questions.size(), 1);
-        QVERIFY2(messages.questions.front().contains("already holds 7 tables"), qPrintable(messages.questions.front()));
-        QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"),
-                 older.of(*zelvaro::findParameter("engine")));
+        QVERIFY2(messages.questions.front().contains(question), qPrintable(messages.questions.front()));
+        QCOMPARE(zelvaro::testing::readBytes(engineFile), older.of(engine));
+        QVERIFY(!dialog->tablesInstalled());
         messages.answer = true;
         QVERIFY(dialog->makeTables());
-        QCOMPARE(zelvaro::testing::readBytes(player->path() / "engine.sig"), set.of(*zelvaro::findParameter("engine")));
+        QCOMPARE(zelvaro::testing::readBytes(engineFile), set.of(engine));  // replaced by its name on disk
+    }
+
+    // Of several new saves, the newest is the sample; Back and Make wait for what they act on.
+    void theNewestSaveIsTakenAndTheButtonsWait()
+    {
+        auto dialog = open();
+        QVERIFY(!dialog->findChild<QPushButton*>("backSample")->isEnabled());
+        QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
+        auto wrong = zelvaro::demo::sampleSetSettings(1);
+        wrong[suspension.index()] = 40;
+        save("Older.rp3", wrong, 1);
+        const Bytes newest = save("Newer.rp3", zelvaro::demo::sampleSetSettings(1), 1);
+        const auto older = std::filesystem::last_write_time(game->path() / "Newer.rp3") - std::chrono::seconds(5);
+        std::filesystem::last_write_time(game->path() / "Older.rp3", older);
+        QVERIFY(until([&] { return dialog->nextSample() == 2; }));
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), newest);
+        QVERIFY(dialog->findChild<QPushButton*>("backSample")->isEnabled());
+        QVERIFY(!dialog->findChild<QPushButton*>("makeTables")->isEnabled());
+
+        // A file far larger than any save is not read, and said so.
+        {
+            std::ofstream huge(game->path() / "Huge.rp3", std::ios::binary);
+            huge.seekp((100 << 20) - 1);
+            huge.put('\0');
+        }
+        QVERIFY(until([&] { return dialog->status().contains("too large for a save"); }));
+        QCOMPARE(dialog->nextSample(), 2);
     }
 
     // The slips a player makes, each played with the natural fix or the
