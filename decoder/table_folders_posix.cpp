@@ -33,8 +33,9 @@ std::filesystem::path playerTableFolder(const EnvironmentLookup& environment)
 
 std::vector<std::filesystem::path> systemTableFolders(const EnvironmentLookup& environment)
 {
+    // Unset or empty, the list is the default (the XDG base directory specification).
     const auto list = environment("XDG_DATA_DIRS");
-    const std::string dirs = list ? list->native() : "/usr/local/share:/usr/share";
+    const std::string dirs = list && !list->empty() ? list->native() : "/usr/local/share:/usr/share";
     std::vector<std::filesystem::path> folders;
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());

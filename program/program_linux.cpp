@@ -21,9 +21,10 @@ std::filesystem::path programFolder(const char* argv0)
 
 std::filesystem::path toolFolder()
 {
-    // $HOME first, as the shell and Qt take it; the password entry where it is unset.
+    // $HOME first, as the shell and Qt take it; the password entry where it
+    // is unset, empty or relative (which names no folder of the player's).
     const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
+    if (home == nullptr || *home != '/') {
         const passwd* entry = getpwuid(getuid());
         home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
     }

@@ -60,11 +60,15 @@ private slots:
             const zelvaro::testing::ScopedEnvironment home(Variables{{"HOME", "/home/player"}});
             QCOMPARE(QString::fromStdString(zelvaro::toolFolder().string()), QStringLiteral("/home/player/zelvaro"));
         }
-        const zelvaro::testing::ScopedEnvironment noHome(Variables{{"HOME", std::nullopt}});
+        // No home in the environment, an empty one or a relative one: the password entry's, never "./zelvaro".
         const passwd* entry = getpwuid(getuid());
         QVERIFY(entry != nullptr);
-        QCOMPARE(QString::fromStdString(zelvaro::toolFolder().string()),
-                 QString::fromStdString((std::filesystem::path(entry->pw_dir) / "zelvaro").string()));
+        for (const std::optional<std::string>& home :
+             {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("player")}) {
+            const zelvaro::testing::ScopedEnvironment noHome(Variables{{"HOME", home}});
+            QCOMPARE(QString::fromStdString(zelvaro::toolFolder().string()),
+                     QString::fromStdString((std::filesystem::path(entry->pw_dir) / "zelvaro").string()));
+        }
 #endif
     }
     void commandLine_data()
