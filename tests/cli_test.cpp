@@ -630,6 +630,8 @@ TEST(CliUsageTest, ExitStatusAndUsage)
         {{"tabels"}, 2, "unknown command 'tabels'; did you mean 'tables'?"},
         {{"decod", "x.rp3"}, 2, "unknown command 'decod'; did you mean 'decode'?"},
         {{"frobnicate-everything"}, 2, "unknown command 'frobnicate-everything'\n"},
+        {{"tab"}, 2, "unknown command 'tab'; did you mean 'tables'?"},  // three edits away: still offered
+        {{"ta"}, 2, "unknown command 'ta'\n"},                          // four: none
         {{"--help"}, 0, "decode"},
         {{"decode", "--help"}, 0, "--tables"},
         {{"decode", "--help"}, 0, "Output: text (default), json or csv"},
