@@ -231,6 +231,29 @@ private slots:
         QCOMPARE(zelvaro::testing::snapshot(f->games.path()), gamesBefore);
     }
 
+#ifdef __linux__
+    // No file stays open from one event to the next: Extract opens and closes what it reads.
+    void extractLeavesNoFileOpen()
+    {
+        const auto openFiles = [] {
+            std::size_t n = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+                ++n;
+            return n;
+        };
+        f->select("Monza qualifying.rp3");
+        f->find<QPushButton>("Command3")->click();  // whatever Qt opens once (fonts, icons) is open after this
+        f->finishGlides();
+        const std::size_t before = openFiles();
+        for (const char* name : {"Monza qualifying.rp3", "Damaged save.rp3", "Street race.rp3"}) {
+            f->select(name);
+            f->find<QPushButton>("Command3")->click();
+            f->finishGlides();
+        }
+        QCOMPARE(openFiles(), before);
+    }
+#endif
+
     // Tables missing: Extract's box offers the way to make them, and takes it when pressed.
     void aMissingTableOffersToMakeThem()
     {

@@ -13,6 +13,7 @@
 
 #include "program/program.h"
 #include "support/environment.h"
+#include "support/own_home.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "zelvaro/about.h"
@@ -196,5 +197,6 @@ private slots:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TestProgram)
+// The programs it starts run in a home of its own too (OwnHome), made before Qt starts.
+QTEST_MAIN_WRAPPER(TestProgram, const zelvaro::testing::OwnHome home; QTEST_QAPP_SETUP(QCoreApplication))
 #include "tst_program.moc"
