@@ -235,8 +235,13 @@ TEST_F(DumpTableTest, BadTablesAreErrorsAndTheTextFileIsKept)
 TEST_F(DumpTableTest, LongerTableDumpsItsEntriesOnly)
 {
     demo::writeFile(folder / "aero.sig", Bytes(500, 3));
+    // An older, longer dump there: the text is written from scratch, nothing of it stays.
+    testing::writeText(folder / "aero.txt", std::string(100000, 'x'));
     ASSERT_FALSE(DumpAeroTable(folder.path()).error);
-    EXPECT_EQ(lines(testing::readText(folder / "aero.txt")).size(), 404u);
+    const std::string text = testing::readText(folder / "aero.txt");
+    EXPECT_EQ(lines(text).size(), 404u);
+    EXPECT_EQ(text.find('x'), std::string::npos);
+    EXPECT_TRUE(text.ends_with("aero(101,4)=3\r\n")) << text.substr(text.size() - 40);
 }
 
 // ---- the command line --------------------------------------------------
