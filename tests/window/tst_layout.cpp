@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -113,8 +114,17 @@ private slots:
         // A tool window: kept out of the taskbar where the platform allows.
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QCOMPARE(form.windowTitle(), QString("Zelvaro " ZELVARO_VERSION));
-        QVERIFY(!form.windowIcon().isNull());
-        QCOMPARE(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+        // Its own icon: 32 x 32, at most 16 colours beside the transparent ones.
+        const QIcon icon = form.windowIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+        const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() > 1 && colours.size() <= 16, qPrintable(QString::number(colours.size())));
     }
 
     void places_data()
