@@ -217,6 +217,50 @@ private slots:
         QCOMPARE(asked.count(), 3);
     }
 
+    // Enter opens the row shown under the cursor, sorted or filtered, and
+    // opened, a row is current at once.
+    void enterOpensTheRowShownSortedOrFiltered()
+    {
+        auto* table = open();
+        QSignalSpy asked(compare_, &CompareWindow::openRequested);
+        const auto shownFile = [&](int row) {
+            return f->games / toFsPath(table->model()->index(row, 0).data().toString());
+        };
+        const auto enterOn = [&](int row) {
+            table->setCurrentIndex(table->model()->index(row, 2));
+            QTest::keyClick(table, Qt::Key_Return);
+        };
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(shownFile(table->currentIndex().row())));
+        table->sortByColumn(0, Qt::DescendingOrder);
+        enterOn(0);
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(shownFile(0)));
+        QCOMPARE(shownFile(0).filename(), std::filesystem::path("WET RACE.RP3"));
+        compare_->findChild<QLineEdit*>("compareFilter")->setText("rally");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        enterOn(0);
+        QCOMPARE(asked.count(), 3);
+        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Rally stage 3.rp3"));
+    }
+
+    // A CSV that cannot be written is said so, never reported as saved.
+    void aCsvThatCannotBeWrittenIsSaidSo()
+    {
+        open();
+        std::filesystem::create_directory(f->tools / "setups.csv");  // a folder where the file would go
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(f->tools / "setups.csv");
+        QVERIFY(!done.isEmpty() || done.wait(20000));
+        QCOMPARE(done.front().front().toBool(), false);
+        QCOMPARE(f->messages.messages.size(), 1);
+        QVERIFY(f->messages.messages.front().warning);
+        QVERIFY2(f->messages.messages.front().text.contains("setups.csv"),
+                 qPrintable(f->messages.messages.front().text));
+        QVERIFY(std::filesystem::is_directory(f->tools / "setups.csv"));
+    }
+
     // It opens wholly on the screen's free area, however small the screen
     // (offscreen's is 800x600, less than the window's own size), and its
     // filter's clear button has a name for screen readers.
