@@ -162,12 +162,16 @@ private slots:
     void ctrlCCopiesTheSelectedRowsAsTabSeparatedText()
     {
 #ifdef _WIN32
-        const char* odd = "=SUM(A1) lap.rp3";  // Windows names hold no tab
+        const char* odd = "=SUM(A1) lap.rp3";  // Windows names hold no tab or line break
+        const char* broken = "=SUM(B1) lap.rp3";
 #else
         const char* odd = "=SUM(A1)\tlap.rp3";
+        const char* broken = "=SUM(B1)\nlap.rp3";
 #endif
         zelvaro::demo::writeFile(
             f->games / odd, zelvaro::demo::makeGameFile(f->set, zelvaro::demo::rowSettings(2, 4, 6, 8, 10, 12, 20), 9));
+        zelvaro::demo::writeFile(f->games / broken, zelvaro::demo::makeGameFile(
+                                                        f->set, zelvaro::demo::rowSettings(0, 4, 6, 8, 10, 12, 20), 9));
         auto* table = open();
         table->sortByColumn(1, Qt::DescendingOrder);  // engine: the copy keeps the order shown
         table->selectionModel()->clearSelection();
@@ -184,7 +188,8 @@ private slots:
             QApplication::clipboard()->text(),
             QString("File\tEngine tuning\tBrake balance\tSteering speed\tGear ratios\tSuspension\tAerodynamics\tTires\n"
                     "Damaged save.rp3\t22\t\t-6\t\t14\t50\t\n"
-                    "'=SUM(A1) lap.rp3\t2\t4\t6\t8\t10\t12\t20\n"));
+                    "'=SUM(A1) lap.rp3\t2\t4\t6\t8\t10\t12\t20\n"
+                    "'=SUM(B1) lap.rp3\t0\t4\t6\t8\t10\t12\t20\n"));
     }
 
     void doubleClickExtractsInTheMainWindow()
@@ -461,6 +466,11 @@ private slots:
         QCOMPARE(label->text(), "No game files (.rp3) in " + QDir::toNativeSeparators(fromFsPath(empty.path())));
         QVERIFY(!compare_->findChild<QTableView*>("compareTable")->isVisible());
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("0 files"));
+        // One file is one file.
+        std::filesystem::copy_file(f->games / "Baseline.rp3", empty / "Baseline.rp3");
+        compare_->compare(empty.path());
+        QTRY_VERIFY(!compare_->isDecoding());
+        QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("1 file"));
         // A folder with some brings the rows back.
         compare_->compare(f->games.path());
         QTRY_VERIFY(compare_->findChild<QTableView*>("compareTable")->isVisible());
