@@ -428,6 +428,13 @@ private slots:
         QCOMPARE(form.tablesFromSaves()->gameFolder(), game->path());
         emit line->noticeLinkActivated();  // the notice's link brings the same one to the front
         QCOMPARE(form.findChildren<TablesFromSaves*>().size(), 1);
+        // Closed, Ctrl+Shift+T opens it again.
+        form.tablesFromSaves()->close();
+        QVERIFY(!form.tablesFromSaves()->isVisible());
+        form.activateWindow();
+        QTest::keyClick(form.findChild<FileList*>("File1"), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(form.tablesFromSaves()->isVisible());
+        QCOMPARE(form.findChildren<TablesFromSaves*>().size(), 1);
     }
 };
 

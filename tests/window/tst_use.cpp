@@ -624,6 +624,10 @@ private slots:
         const auto where = QDir::toNativeSeparators(fromFsPath(f->tables.path()));
         QCOMPARE(some.findChild<QLabel*>("Label17")->toolTip(),
                  "Missing tires.sig: put it in " + where + ", or drop it here");
+        std::filesystem::remove(f->tables / "aero.sig");
+        Form1 two(f->tables.path(), f->tools.path(), f->games.path(), f->messages);
+        QCOMPARE(two.findChild<QLabel*>("Label17")->toolTip(),
+                 "Missing aero.sig, tires.sig: put them in " + where + ", or drop them here");
 
         zelvaro::testing::TempDir empty;
         Form1 none(empty.path(), f->tools.path(), f->games.path(), f->messages);

@@ -63,8 +63,9 @@ QString missingNotice(const zelvaro::TableFolders& tables)
         where = searchedFolders(tables).join(QObject::tr(" or "));
     return missing.size() == static_cast<qsizetype>(zelvaro::kParameterCount)
                ? QObject::tr("No signature tables found: put the .sig files in %1, or drop them here").arg(where)
-               : QObject::tr("Missing %1: put it in %2, or drop it here", nullptr, static_cast<int>(missing.size()))
-                     .arg(missing.join(", "), where);
+           : missing.size() == 1
+               ? QObject::tr("Missing %1: put it in %2, or drop it here").arg(missing.front(), where)
+               : QObject::tr("Missing %1: put them in %2, or drop them here").arg(missing.join(", "), where);
 }
 
 QString missingBrief(const zelvaro::TableFolders& tables)
