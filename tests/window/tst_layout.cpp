@@ -315,6 +315,13 @@ private slots:
         QVERIFY2(first >= 0 && last > first, qPrintable(lines.join('|')));
         for (auto i = first; i < last; ++i)
             QVERIFY2(lines[i].size() > 3 && lines[i].endsWith('\\'), qPrintable(lines.join('|')));
+        // Never between two separators in a row (a share's \\server, a link's //).
+        const QString doubled = MessageBoxSink::makeBox(MessageBoxSink::Kind::warn, nullptr, "Zelvaro",
+                                                        "\\\\server\\share or mailto://host/x")
+                                    ->text();
+        QVERIFY(!doubled.contains(QString("\\") + QChar(0x200B) + "\\"));
+        QVERIFY(!doubled.contains(QString("/") + QChar(0x200B) + "/"));
+        QVERIFY(doubled.contains(QString("server\\") + QChar(0x200B) + "share"));  // a single one still breaks
 #ifdef Q_OS_WIN
         // Windows boxes copy their text with Ctrl+C; elsewhere Qt's do not.
         QApplication::clipboard()->clear();
