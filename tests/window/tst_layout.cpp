@@ -21,6 +21,7 @@
 
 #include "window/browser/file_list.h"
 #include "window/common/message_sink.h"
+#include "window/common/on_screen.h"
 #include "window/common/paths.h"
 #include "window/main/form_layout.h"
 #include "window/main/link_label.h"
@@ -267,6 +268,25 @@ private slots:
         const QString shown =
             qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QAbstractButton*>(w)->text();
         QCOMPARE(shown, text);
+    }
+
+    // A window wider or taller than the screen's free area opens at its
+    // top left, never with an edge off the screen; a smaller one centred.
+    void aWindowOpensOnTheScreen()
+    {
+        QWidget probe;
+        const QRect free = probe.screen()->availableGeometry();
+        for (const QSize size : {free.size() + QSize(300, 200), QSize(200, 100)}) {
+            QWidget window;
+            window.resize(size);
+            placeOnScreen(window, false);
+            const bool larger = size.width() > free.width();
+            QVERIFY(window.x() >= free.left() && window.y() >= free.top());
+            if (larger)
+                QCOMPARE(window.pos(), free.topLeft());
+            else
+                QVERIFY(std::abs(window.frameGeometry().center().x() - free.center().x()) <= 20);
+        }
     }
 
     // "gotowe" and the other boxes: what each kind shows, without running one.
