@@ -548,6 +548,11 @@ private slots:
         listings = 0;
         zelvaro::demo::writeFile(d / "c.rp3", game);
         std::filesystem::remove(d / "a.rp3");
+        // Moved out of the folder (IN_MOVED_FROM alone): gone, as removed.
+        zelvaro::demo::writeFile(d / "q.rp3", game);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(files, "q.rp3") >= 0, kAboutASecond);
+        zelvaro::testing::TempDir elsewhere;
+        std::filesystem::rename(d / "q.rp3", elsewhere / "q.rp3");
         // As a listing takes them: a dangling link is listed; a link to a folder and a FIFO are not.
         std::filesystem::create_symlink(d / "gone", d / "g.rp3");
         std::filesystem::create_directory_symlink("/", d / "h.rp3");
