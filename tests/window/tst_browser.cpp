@@ -396,15 +396,8 @@ private slots:
             zelvaro::testing::writeText(d / name, "x");
         std::filesystem::create_directory(d / "left");
         zelvaro::testing::writeText(d / "left" / "never shown.rp3", "x");
-        zelvaro::testing::Gate gate;
-        off_thread::setBeforeWork([&gate] { gate.pass(); });
-        const auto wait = off_thread::wait();
-        off_thread::setWait(std::chrono::milliseconds(0));
-        const auto restore = qScopeGuard([wait, &gate] {
-            gate.open();
-            off_thread::setBeforeWork({});
-            off_thread::setWait(wait);
-        });
+        ListingsHeld held;
+        auto& gate = held.gate;
 
         FileList list;
         list.show();

@@ -366,21 +366,12 @@ private slots:
     // The game's folder is listed off the window's thread: a listing held back holds no step.
     void theGameFolderIsListedOffTheWindowsThread()
     {
-        zelvaro::testing::Gate gate;
-        off_thread::setBeforeWork([&gate] { gate.pass(); });
-        const auto wait = off_thread::wait();
-        off_thread::setWait(std::chrono::milliseconds(0));
-        const auto restore = qScopeGuard([wait, &gate] {
-            gate.open();
-            off_thread::settle();
-            off_thread::setBeforeWork({});
-            off_thread::setWait(wait);
-        });
+        ListingsHeld held;
         auto dialog = open(false);  // its first listing waits at the gate; the dialog is up and says what it waits for
         QCOMPARE(dialog->nextSample(), 1);
         QVERIFY(!dialog->watching());
         QVERIFY2(dialog->status().startsWith("Waiting for a new save in"), qPrintable(dialog->status()));
-        gate.open();
+        held.gate.open();
         QTRY_VERIFY(dialog->watching());
         QVERIFY(takes(*dialog, 1));
     }

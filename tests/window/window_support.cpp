@@ -122,3 +122,17 @@ void WindowTest::cleanup()
 {
     f.reset();
 }
+
+ListingsHeld::ListingsHeld() : wait_(off_thread::wait())
+{
+    off_thread::setBeforeWork([this] { gate.pass(); });
+    off_thread::setWait(std::chrono::milliseconds(0));
+}
+
+ListingsHeld::~ListingsHeld()
+{
+    gate.open();
+    off_thread::settle();
+    off_thread::setBeforeWork({});
+    off_thread::setWait(wait_);
+}

@@ -13,6 +13,7 @@
 
 #include "demo/demo_data.h"
 #include "support/demo_folders.h"
+#include "support/gate.h"
 #include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/browser_list.h"
@@ -58,6 +59,22 @@ QStringList rowTexts(const BrowserList* list);
 int rowOf(const BrowserList* list, const QString& text, Qt::MatchFlags flags = Qt::MatchExactly);
 // The selected row's text, or a null string.
 QString selectedText(const BrowserList* list);
+
+// For its lifetime every listing of the windows waits at `gate` before it
+// runs, and the window's thread waits for none: a test lets them through
+// one by one. At its end the gate opens and every worker ends.
+class ListingsHeld {
+public:
+    ListingsHeld();
+    ~ListingsHeld();
+    ListingsHeld(const ListingsHeld&) = delete;
+    ListingsHeld& operator=(const ListingsHeld&) = delete;
+
+    zelvaro::testing::Gate gate;
+
+private:
+    std::chrono::milliseconds wait_;
+};
 
 // A dark theme's palette, as a desktop might set it.
 QPalette darkPalette();

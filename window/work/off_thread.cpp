@@ -17,6 +17,7 @@ std::atomic<int> workersRunning{0};
 void off_thread::setWait(std::chrono::milliseconds wait)
 {
     waitForAll = wait;
+    passEnd.reset();  // a pass begun before waits as long as the new wait says, not the old
 }
 
 std::chrono::milliseconds off_thread::wait()
