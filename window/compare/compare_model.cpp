@@ -61,8 +61,7 @@ void CompareModel::reveal(std::size_t count)
 std::span<const std::uint32_t> CompareModel::errorRows() const
 {
     const auto& rows = rows_.errorRows;
-    return {rows.data(),
-            static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), shown_) - rows.begin())};
+    return {rows.data(), static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), shown_) - rows.begin())};
 }
 
 void CompareModel::setReference(int row)
@@ -136,10 +135,10 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole: {
         QString tip = value == kNoValue ? reasonOf(r, p) : QString();
         if (differs)
-            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
-                   QObject::tr("%1 in %2")
-                       .arg(valueText(rows_.values[static_cast<std::size_t>(reference_)][p.index()]),
-                            nameOf(reference_));
+            tip +=
+                (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+                QObject::tr("%1 in %2")
+                    .arg(valueText(rows_.values[static_cast<std::size_t>(reference_)][p.index()]), nameOf(reference_));
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     case kDiffersRole:
