@@ -313,6 +313,14 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
                                                        testing::cliProgram().string(), (d / "aero.sig").string()});
     EXPECT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(piped.out, dumped);
+    // Standard output another file of the same file system: --out FILE, an old table there, is that file.
+    demo::writeFile(d / "out.sig", Bytes(404, 7));
+    const auto toFile = testing::runProgram("/bin/sh", {"-c", "\"$0\" build-table aero \"$1\" --out \"$2\" > \"$3\"",
+                                                        testing::cliProgram().string(), d.path().string(),
+                                                        (d / "out.sig").string(), (d / "stdout.txt").string()});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_EQ(testing::readBytes(d / "out.sig"), set.of(aero));
+    EXPECT_EQ(testing::readText(d / "stdout.txt").find("wrote"), 0u);  // what it did, not the table's bytes
     ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
     for (const auto& out : {(d / "fifo").string(), std::string("/dev/null")}) {
         const auto run =
