@@ -358,8 +358,11 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
               std::string::npos)
         << tables.out;
 
-    // Damaged and missing tables make the listing fail, and say why.
+    // A damaged table alone makes the listing fail; with a missing one too, it says why for each.
+    demo::writeFile(program / "tires.sig", set.of(*findParameter("tires")));
     demo::writeFile(playerFolder / "aero.sig", demo::Bytes(100, 0));
+    const auto shortOnly = testing::runProgram(cli, {"tables"});
+    EXPECT_EQ(shortOnly.exitCode, 1) << shortOnly.out;
     std::filesystem::remove(program / "tires.sig");
     const auto bad = testing::runProgram(cli, {"tables"});
     EXPECT_EQ(bad.exitCode, 1);
