@@ -250,6 +250,39 @@ private slots:
         QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Rally stage 3.rp3"));
     }
 
+    // An unreadable file's reason runs across its own row's setting cells,
+    // and no other's, however the rows are sorted or filtered.
+    void anUnreadableFilesReasonSpansItsOwnRow()
+    {
+        if (!zelvaro::testing::symlinksWork())
+            QSKIP(zelvaro::testing::kNoSymlinks);
+        std::filesystem::create_symlink(f->games / "nowhere", f->games / "Gone.rp3");  // listed, not readable
+        auto* table = open();
+        const auto spans = [table] {
+            QStringList spanned;
+            for (int r = 0; r < table->model()->rowCount(); ++r)
+                if (table->columnSpan(r, 1) > 1)
+                    spanned << table->model()->index(r, 0).data().toString() + ":" +
+                                   QString::number(table->columnSpan(r, 1));
+            return spanned;
+        };
+        const QStringList gone{"Gone.rp3:" + QString::number(kRows)};
+        QCOMPARE(spans(), gone);
+        for (const auto order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+            table->sortByColumn(0, order);
+            QCOMPARE(spans(), gone);
+            table->sortByColumn(3, order);
+            QCOMPARE(spans(), gone);
+        }
+        auto* filter = compare_->findChild<QLineEdit*>("compareFilter");
+        filter->setText("monza");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(spans(), QStringList());
+        filter->setText("gone");
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(spans(), gone);
+    }
+
     // A CSV that cannot be written is said so, never reported as saved.
     void aCsvThatCannotBeWrittenIsSaidSo()
     {
