@@ -50,7 +50,8 @@ public:
     // The rows in the table that hold a file that could not be read.
     std::span<const std::uint32_t> errorRows() const;
     const CompareTables& tables() const { return tables_; }
-    std::size_t decoded() const { return shown_; }
+    // The rows in the table, of those received (reveal() adds to them).
+    std::size_t shown() const { return shown_; }
     const zelvaro::FileError* errorOf(int row) const { return rows_.errorOf(static_cast<std::size_t>(row)); }
     zelvaro::CodeBlock blockOf(int row) const { return rows_.readOf(static_cast<std::size_t>(row), tables_).block; }
     // What the rows in so far hold, for a save that runs off the window's thread.

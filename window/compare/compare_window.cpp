@@ -322,7 +322,7 @@ void CompareWindow::takeDecoded()
     // event loop's time at the pace the last batch went in, so that the
     // window answers between them however fast the readers deliver.
     constexpr qint64 kSliceNs = 12'000'000;
-    const auto waiting = model_->received() - model_->decoded();
+    const auto waiting = model_->received() - model_->shown();
     const auto batch = std::min<std::size_t>(
         waiting, std::max<std::size_t>(256, static_cast<std::size_t>(kSliceNs / std::max<qint64>(nsPerRow_, 1))));
     const bool wasEmpty = model_->rowCount() == 0;
@@ -344,7 +344,7 @@ void CompareWindow::takeDecoded()
     if (batch > 0)
         updateSpans();
     updateStatus();
-    const bool more = model_->decoded() < model_->received();
+    const bool more = model_->shown() < model_->received();
     if (done && !more) {
         finish();
         return;
@@ -393,12 +393,12 @@ void CompareWindow::updateStatus()
     empty_->setText(tr("No game files (.rp3) in %1").arg(QDir::toNativeSeparators(fromFsPath(decoding_->folder))));
     empty_->setVisible(none);
     table_->setVisible(!none);
-    QString text = isDecoding() && model_->decoded() < total
-                       ? tr("%1 of %2 files decoded").arg(model_->decoded()).arg(total)
+    QString text = isDecoding() && model_->shown() < total
+                       ? tr("%1 of %2 files decoded").arg(model_->shown()).arg(total)
                    : total == 1 ? tr("1 file")
                                 : tr("%1 files").arg(total);
-    if (decoding_->stop && model_->decoded() < total)
-        text = tr("Stopped: %1 of %2 files decoded").arg(model_->decoded()).arg(total);
+    if (decoding_->stop && model_->shown() < total)
+        text = tr("Stopped: %1 of %2 files decoded").arg(model_->shown()).arg(total);
     if (shownRows_->rowCount() != model_->rowCount())
         text += tr(", %1 shown").arg(shownRows_->rowCount());
     status_->setText(text);
