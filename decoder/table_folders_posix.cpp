@@ -33,7 +33,7 @@ std::filesystem::path playerTableFolder(const EnvironmentLookup& environment)
 
 std::vector<std::filesystem::path> systemTableFolders(const EnvironmentLookup& environment)
 {
-    // Unset or empty, the list is the default (the XDG base directory specification).
+    // Unset or empty, the list is the default: /usr/local/share, then /usr/share.
     const auto list = environment("XDG_DATA_DIRS");
     const std::string dirs = list && !list->empty() ? list->native() : "/usr/local/share:/usr/share";
     std::vector<std::filesystem::path> folders;

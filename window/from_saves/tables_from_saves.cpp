@@ -62,6 +62,15 @@ bool hasSample(const std::filesystem::path& folder, int k)
     return zelvaro::findInFolder(folder, zelvaro::sampleFileName(k)).exists;
 }
 
+// 1 ... 101, or 102 when every sample is there.
+int firstMissingSample(const std::filesystem::path& folder)
+{
+    int k = 1;
+    while (k <= zelvaro::kSampleSetSize && hasSample(folder, k))
+        ++k;
+    return k;
+}
+
 }  // namespace
 
 TablesFromSaves::TablesFromSaves(const std::filesystem::path& gameFolder, std::filesystem::path samplesFolder,
@@ -203,15 +212,15 @@ void TablesFromSaves::pause()
 void TablesFromSaves::resume()
 {
     pause();
-    next_ = 1;
-    while (next_ <= zelvaro::kSampleSetSize && hasSample(samplesFolder_, next_))
-        ++next_;
+    next_ = firstMissingSample(samplesFolder_);
     careful_.clear();
     QFile careful(fromFsPath(samplesFolder_ / kCarefulFile));
     if (careful.open(QIODevice::ReadOnly | QIODevice::Text))
-        for (const QByteArray& line : careful.readAll().split('\n'))
-            if (bool number = false; line.trimmed().toInt(&number), number)
-                careful_.insert(line.trimmed().toInt());
+        for (const QByteArray& line : careful.readAll().split('\n')) {
+            bool number = false;
+            if (const int k = line.trimmed().toInt(&number); number)
+                careful_.insert(k);
+        }
     retake_.clear();
     lastTaken_.reset();
     done_ = next_ > zelvaro::kSampleSetSize && installedFromThisSet();
@@ -416,8 +425,7 @@ void TablesFromSaves::takeSample(const std::filesystem::path& name, const zelvar
         return;
     }
     lastTaken_ = Taken{name, codes, k};
-    while (next_ <= zelvaro::kSampleSetSize && hasSample(samplesFolder_, next_))
-        ++next_;
+    next_ = firstMissingSample(samplesFolder_);
     if (next_ > zelvaro::kSampleSetSize)
         startChecks();
     showStep();
@@ -529,7 +537,6 @@ void TablesFromSaves::countCaptureSaves()
             return count;
         },
         [this](int count) {
-            captureSaves_ = count;
             if (done_ && count > 0)
                 say(status() + '\n' +
                     (count == 1
@@ -608,9 +615,7 @@ void TablesFromSaves::takeAgain()
     checks_.clear();
     checked_ = 0;
     lastTaken_.reset();
-    next_ = 1;
-    while (next_ <= zelvaro::kSampleSetSize && hasSample(samplesFolder_, next_))
-        ++next_;
+    next_ = firstMissingSample(samplesFolder_);
     showStep();
     say(tr("Dropped: save sample %1 again.").arg(next_));
 }

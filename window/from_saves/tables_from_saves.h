@@ -138,7 +138,6 @@ private:
     QTimer* settle_;
     QTimer* look_ = nullptr;  // where the watch hears no writes
     std::filesystem::path shownFolder_;
-    std::optional<int> captureSaves_;  // in the game's folder, holding a sample's settings; none until counted
     OffThread<Saves> listing_;
     OffThread<int> counting_;
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "decoder/game_file.h"
 #include "window/browser/file_browser.h"
@@ -347,10 +348,9 @@ void Form1::openGameFile(const std::filesystem::path& file)
 void Form1::noticeMissingTables()
 {
     const QString notice = table_home::missingNotice(tables_);
-    creditsLabel_->setStandingNotice(
-        notice,
-        notice.isEmpty() || table_home::dropFolder(tables_).empty() ? QString() : tr("Make tables from saves..."),
-        table_home::missingBrief(tables_));
+    const bool makeable = !notice.isEmpty() && !table_home::dropFolder(tables_).empty();
+    creditsLabel_->setStandingNotice(notice, makeable ? tr("Make tables from saves...") : QString(),
+                                     makeable ? table_home::missingBrief(tables_) : QString());
 }
 
 QString Form1::settingsText() const
@@ -397,8 +397,11 @@ void Form1::extractFile(const std::filesystem::path& file)
     const QString faults = table_home::decodingFaults(file, result.reading, tables_);
     if (faults.isEmpty())
         return;
-    // Tables missing, and a home to make them in: the way to make them, at hand.
-    if (!table_home::missingNotice(tables_).isEmpty() && !table_home::dropFolder(tables_).empty()) {
+    // Tables missing (the reading says which), and a home to make them in: the way to make them, at hand.
+    const auto faultsOfTables = zelvaro::faultsOf(result.reading).tables;
+    const bool missing = std::ranges::any_of(
+        faultsOfTables, [](const auto& fault) { return fault.status == zelvaro::SettingStatus::tableMissing; });
+    if (missing && !table_home::dropFolder(tables_).empty()) {
         if (messages_.warnOffering(this, kTitle, faults, tr("Make tables from saves...")))
             makeTablesFromSaves();
         return;

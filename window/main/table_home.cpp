@@ -70,13 +70,8 @@ QString missingNotice(const zelvaro::TableFolders& tables)
 
 QString missingBrief(const zelvaro::TableFolders& tables)
 {
-    bool missing = false;
-    for (const auto& p : zelvaro::kTuningParameters)
-        missing = missing || !zelvaro::locateTable(p, tables).found;
     const QString where = shownPath(dropFolder(tables));
-    if (!missing || where.isEmpty())
-        return {};
-    return QObject::tr("Tables go in %1").arg(where);
+    return where.isEmpty() ? QString() : QObject::tr("Tables go in %1").arg(where);
 }
 
 QString missingParagraph(const zelvaro::TableFolders& tables, const QStringList& missing)

@@ -27,7 +27,7 @@ QStringList searchedFolders(const zelvaro::TableFolders& tables);
 // The credits line's notice of the tables found nowhere; empty when every
 // table is found.
 QString missingNotice(const zelvaro::TableFolders& tables);
-// The same, brief, for a line too narrow for the whole: the folder whole, the rest said short.
+// missingNotice() brief, for a line too narrow for the whole: the folder whole, the rest said short.
 QString missingBrief(const zelvaro::TableFolders& tables);
 // Extract's paragraph on the tables `missing` (file names): where they were
 // looked for and how to get them, once for all of them.
