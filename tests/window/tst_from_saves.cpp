@@ -340,6 +340,26 @@ private slots:
         QVERIFY(takes(*dialog, 3));
     }
 
+    // A game that saves over one name, written in place or through a
+    // temporary renamed over it: each save is the next sample.
+    void savesOverOneNameAreEachASample()
+    {
+        auto dialog = open();
+        const auto quick = game->path() / "Quick save.rp3";
+        for (int k = 1; k <= 4; ++k) {
+            const Bytes bytes = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(k),
+                                                            700u + static_cast<std::uint32_t>(k));
+            if (k % 2 == 1) {
+                zelvaro::demo::writeFile(quick, bytes);
+            } else {
+                zelvaro::demo::writeFile(game->path() / "Quick save.tmp", bytes);
+                std::filesystem::rename(game->path() / "Quick save.tmp", quick);
+            }
+            QVERIFY2(until([&] { return dialog->nextSample() == k + 1; }), qPrintable(dialog->status()));
+            QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / zelvaro::sampleFileName(k)), bytes);
+        }
+    }
+
     // Closed means closed: no watch, no look; opened again it goes on from the samples on disk.
     void aClosedDialogTakesNothing()
     {
