@@ -346,14 +346,21 @@ private slots:
     {
         auto dialog = open();
         const auto quick = game->path() / "Quick save.rp3";
+        const auto temporary = game->path() / "Quick save.tmp";
+        // A second apart, as a player's saves are: the file system's clock
+        // may tick in 10 ms, less than the dialog takes to take a save.
+        const auto start = std::filesystem::file_time_type::clock::now();
         for (int k = 1; k <= 4; ++k) {
             const Bytes bytes = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(k),
                                                             700u + static_cast<std::uint32_t>(k));
+            const auto written = start + std::chrono::seconds(k);
             if (k % 2 == 1) {
                 zelvaro::demo::writeFile(quick, bytes);
+                std::filesystem::last_write_time(quick, written);
             } else {
-                zelvaro::demo::writeFile(game->path() / "Quick save.tmp", bytes);
-                std::filesystem::rename(game->path() / "Quick save.tmp", quick);
+                zelvaro::demo::writeFile(temporary, bytes);
+                std::filesystem::last_write_time(temporary, written);
+                std::filesystem::rename(temporary, quick);
             }
             QVERIFY2(until([&] { return dialog->nextSample() == k + 1; }), qPrintable(dialog->status()));
             QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / zelvaro::sampleFileName(k)), bytes);
