@@ -111,16 +111,21 @@ void ShownRows::setFilter(const QString& text)
         return;
     keepAll();
     filter_ = text;
+    // Each name is looked at once: at 200,000 files that is most of the time.
+    const std::vector<std::uint32_t> next = shownFrom(0);
+    std::vector<bool> passes(static_cast<std::size_t>(model_->rowCount()));
+    for (const std::uint32_t row : next)
+        passes[row] = true;
     // The rows shown before and after stand in one order: take out the
     // runs the filter now hides, from the end, then put in the runs it now
     // shows, from the start.
     for (std::size_t end = rows_.size(); end > 0;) {
-        if (shows(static_cast<int>(rows_[end - 1]))) {
+        if (passes[rows_[end - 1]]) {
             --end;
             continue;
         }
         std::size_t start = end - 1;
-        while (start > 0 && !shows(static_cast<int>(rows_[start - 1])))
+        while (start > 0 && !passes[rows_[start - 1]])
             --start;
         beginRemoveRows({}, static_cast<int>(start), static_cast<int>(end) - 1);
         rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(start),
@@ -128,7 +133,6 @@ void ShownRows::setFilter(const QString& text)
         endRemoveRows();
         end = start;
     }
-    const std::vector<std::uint32_t> next = shownFrom(0);
     std::size_t at = 0;  // in rows_
     for (std::size_t k = 0; k < next.size();) {
         if (at < rows_.size() && rows_[at] == next[k]) {
