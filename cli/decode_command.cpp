@@ -175,7 +175,7 @@ int runDecode(const DecodeOptions& options, std::ostream& out, std::ostream& err
         std::error_code error;
         Source source{path, nullptr};
         if (std::filesystem::is_directory(path, error)) {
-            source.folder = std::make_unique<GameFolder>(path, SortMemory::keys);
+            source.folder = std::make_unique<GameFolder>(path);
             const GameFolder& folder = *source.folder;
             for (const auto& special : folder.passedOver())
                 err << "zelvaro-cli: " << printable(folder.textOf(special)) << ": "

@@ -86,7 +86,7 @@ int findName(const NameList& names, NameView name, std::size_t count)
     return low < std::min(count, names.size()) && names[low] == name ? static_cast<int>(low) : -1;
 }
 
-GameFolder::GameFolder(const std::filesystem::path& folder, SortMemory memory) : folder_(folder)
+GameFolder::GameFolder(const std::filesystem::path& folder) : folder_(folder)
 {
     // The text of "folder/x" less the "x": joins exactly as joinInFolder does.
     prefix_ = pathText(joinInFolder(folder_, "x"));
@@ -115,7 +115,7 @@ GameFolder::GameFolder(const std::filesystem::path& folder, SortMemory memory) :
             error_ = FileError{.path = folder, .code = entries.error()};
             return;
         }
-        sortByName(names_, memory);
+        sortByName(names_);
         std::sort(passedOver_.begin(), passedOver_.end(),
                   [](const Name& a, const Name& b) { return gameFileNameLess(NameView(a), NameView(b)); });
     });

@@ -24,8 +24,8 @@ namespace zelvaro {
 
 class GameFolder {
 public:
-    // Lists `folder` as listGameFolder() does, sorting with `memory` (sortByName).
-    explicit GameFolder(const std::filesystem::path& folder, SortMemory memory = SortMemory::keys);
+    // Lists `folder` as listGameFolder() does.
+    explicit GameFolder(const std::filesystem::path& folder);
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,17 +83,6 @@ public:
     {
         std::sort(starts_.begin(), starts_.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return less(viewAt(a), viewAt(b)); });
-    }
-
-    // Puts the names (with their marks) in the order `order` gives (a
-    // permutation of the indices); the units stay where they are.
-    void reorder(std::span<const std::uint32_t> order)
-    {
-        std::vector<std::uint32_t> starts;
-        starts.reserve(order.size());
-        for (const std::uint32_t i : order)
-            starts.push_back(starts_.at(i));
-        starts_ = std::move(starts);
     }
 
     class const_iterator {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <numeric>
 #include <system_error>
 #include <vector>
 
@@ -78,7 +77,7 @@ std::uint64_t sortKeyOf(NameView name)
 
 }  // namespace
 
-void sortByName(NameList& names, SortMemory memory)
+void sortByName(NameList& names)
 {
     // Names of one folder often share a start ("Monza qualifying lap 0..."),
     // which would make every lead equal: leads begin after the folded start
@@ -91,26 +90,13 @@ void sortByName(NameList& names, SortMemory memory)
             ++k;
         shared = k;
     }
-    if (memory == SortMemory::none) {
-        names.sort([shared](NameView a, NameView b) {
-            const std::uint64_t leadA = sortKeyOf(a.substr(shared));
-            const std::uint64_t leadB = sortKeyOf(b.substr(shared));
-            return leadA != leadB ? leadA < leadB : gameFileNameLess(a, b);
-        });
-        return;
-    }
-    std::vector<std::uint32_t> order(names.size());
-    {
-        std::iota(order.begin(), order.end(), std::uint32_t{0});
-        std::vector<std::uint64_t> leads(names.size());
-        const auto less = [&](std::uint32_t a, std::uint32_t b) {
-            return leads[a] != leads[b] ? leads[a] < leads[b] : gameFileNameLess(names[a], names[b]);
-        };
-        for (std::uint32_t i = 0; i < names.size(); ++i)
-            leads[i] = sortKeyOf(names[i].substr(shared));
-        std::sort(order.begin(), order.end(), less);
-    }
-    names.reorder(order);
+    // The leads are made as the names are compared: kept beside the names
+    // they would double the speed and add 12 bytes a name to a listing's peak.
+    names.sort([shared](NameView a, NameView b) {
+        const std::uint64_t leadA = sortKeyOf(a.substr(shared));
+        const std::uint64_t leadB = sortKeyOf(b.substr(shared));
+        return leadA != leadB ? leadA < leadB : gameFileNameLess(a, b);
+    });
 }
 
 }  // namespace zelvaro

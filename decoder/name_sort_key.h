@@ -11,12 +11,7 @@
 
 namespace zelvaro {
 
-// How a sort spends memory: `keys` keeps the leads and the order beside the
-// names (12 bytes a name) for the fastest sort, `none` makes each lead as it
-// compares (a quarter slower on 200,000 names) where the names are all the
-// listing keeps and its peak should be no more than they are.
-enum class SortMemory { keys, none };
-
-void sortByName(NameList& names, SortMemory memory = SortMemory::keys);
+// In place: no memory beside the names.
+void sortByName(NameList& names);
 
 }  // namespace zelvaro

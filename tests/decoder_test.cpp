@@ -316,12 +316,10 @@ TEST(GameFileNameOrderTest, FolderListingFollowsTheOrder)
     EXPECT_EQ(listed.size(), names.size());  // Windows folds case in names: one file per spelling
 #endif
 
-    // Sorted with its leads kept or made as it compares, the order is one;
-    // a name is found at its row, and only among the rows asked for (a
+    // A name is found at its row, and only among the rows asked for (a
     // window shows a listing's rows as they come).
-    for (const SortMemory memory : {SortMemory::keys, SortMemory::none}) {
-        SCOPED_TRACE(memory == SortMemory::keys ? "leads kept" : "leads made as compared");
-        const GameFolder folder(dir.path(), memory);
+    {
+        const GameFolder folder(dir.path());
         const NameList& listedNames = folder.names();
         ASSERT_EQ(listedNames.size(), listed.size());
         for (std::size_t i = 0; i < listedNames.size(); ++i) {
@@ -347,7 +345,7 @@ TEST(GameFileNameOrderTest, ABigListingIsInOrderWithItsMarks)
         names.push_back(std::filesystem::path(name).native(), i % 2 == 0);
         marks[name] = i % 2 == 0;
     }
-    sortByName(names, SortMemory::keys);
+    sortByName(names);
     ASSERT_EQ(names.size(), marks.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) {

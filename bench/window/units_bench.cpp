@@ -1,9 +1,10 @@
 // Each unit kept for speed or memory, against the plain form it replaces,
 // side by side in one run at a player's sizes (1,000 and 10,000 files) and
-// at 200,000 for how costs grow: the name sort's two memory modes, the
-// compare rows kept as values against rows that keep their codes, ShownRows
-// against QSortFilterProxyModel, and the compare window's reveal in time
-// slices against one reveal of every row that arrived.
+// at 200,000 for how costs grow: the name sort against a sort by
+// gameFileNameLess alone, the compare rows kept as values against rows that
+// keep their codes, ShownRows against QSortFilterProxyModel, and what the
+// compare window's rows cost going in at once (before, they went in time
+// slices).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSortFilterProxyModel>
@@ -138,14 +139,18 @@ zelvaro::NameList shuffledNames(std::size_t n)
 void nameSorts(std::size_t n)
 {
     zelvaro::NameList names;
-    for (const auto memory : {zelvaro::SortMemory::keys, zelvaro::SortMemory::none}) {
+    const auto plain = [&] {
+        names.sort([](zelvaro::NameView a, zelvaro::NameView b) { return zelvaro::gameFileNameLess(a, b); });
+    };
+    for (const bool leads : {true, false}) {
+        const std::function<void()> sort = leads ? std::function<void()>([&] { zelvaro::sortByName(names); }) : plain;
         const Timing t = timed(
-            7, [&] { names = shuffledNames(n); }, [&] { zelvaro::sortByName(names, memory); });
+            7, [&] { names = shuffledNames(n); }, sort);
         names = shuffledNames(n);
-        const double bytes = peakBytesPer(n, [&] { zelvaro::sortByName(names, memory); });
+        const double bytes = peakBytesPer(n, sort);
         std::printf("| name sort, %s | %zu | %s | %.1f B/name |\n",
-                    memory == zelvaro::SortMemory::keys ? "leads kept (`keys`)" : "leads made as compared (`none`)", n,
-                    text(t).c_str(), bytes);
+                    leads ? "`sortByName` (leads made as compared)" : "`gameFileNameLess` alone", n, text(t).c_str(),
+                    bytes);
     }
 }
 
@@ -261,8 +266,7 @@ void sortingModel(const char* name, const Folder& f, const std::function<void(So
         view.setModel(nullptr);
         rows.reset();
         model.setFolder(f.listing, f.tables);
-        model.receive(f.rows);
-        model.reveal(n);
+        model.add(f.rows);
         rows = std::make_unique<Sorted>(&model, nullptr);
         view.setModel(rows.get());
         view.show();
@@ -291,19 +295,21 @@ void sortingModel(const char* name, const Folder& f, const std::function<void(So
         },
         [&] { filter(*rows, QStringLiteral("lap 00")); });
     // Rows arriving a block of 4,096 at a time while sorted by a setting.
+    std::vector<CompareRows> blocks((n + 4095) / 4096);
+    for (std::size_t i = 0; i < n; ++i)
+        blocks[i / 4096].add(f.rows.values[i], f.rows.readOf(i, f.tables));
     double longest = 0;
     {
         view.setModel(nullptr);
         rows.reset();
         model.setFolder(f.listing, f.tables);
-        model.receive(f.rows);
         rows = std::make_unique<Sorted>(&model, nullptr);
         view.setModel(rows.get());
         rows->sort(2, Qt::AscendingOrder);
-        for (std::size_t done = 0; done < n; done += 4096) {
+        for (const CompareRows& block : blocks) {
             QElapsedTimer t;
             t.start();
-            model.reveal(4096);
+            model.add(block);
             longest = std::max(longest, static_cast<double>(t.nsecsElapsed()) / 1e6);
             QCoreApplication::processEvents();
         }
@@ -313,12 +319,11 @@ void sortingModel(const char* name, const Folder& f, const std::function<void(So
                 name, n, text(sort).c_str(), text(filtered).c_str(), longest, bytes);
 }
 
-// The rows that arrived put in in one reveal, against slices the length the
-// window gives them (12 ms at the pace of the last), in the listing's order
-// and sorted by a setting.
-void reveals(const Folder& f)
+// Every row going in at once, as the compare window puts in the rows that
+// arrived (a folder's readers faster than the window), in the listing's
+// order and sorted by a setting.
+void allAtOnce(const Folder& f)
 {
-    const std::size_t n = f.rows.size();
     for (const bool sorted : {false, true}) {
         CompareModel model;
         ShownRows rows(&model, nullptr);
@@ -326,29 +331,16 @@ void reveals(const Folder& f)
         view.resize(800, 500);
         view.setModel(&rows);
         view.show();
-        const auto fresh = [&] {
-            model.setFolder(f.listing, f.tables);
-            rows.sort(sorted ? 2 : 0, Qt::AscendingOrder);
-            model.receive(f.rows);
-            QCoreApplication::processEvents();
-        };
-        const Timing all = timed(5, fresh, [&] { model.reveal(n); });
-        double longest = 0;
-        fresh();
-        qint64 nsPerRow = 0;
-        while (model.shown() < n) {
-            const auto batch =
-                std::max<std::size_t>(256, static_cast<std::size_t>(12'000'000 / std::max<qint64>(nsPerRow, 1)));
-            QElapsedTimer t;
-            t.start();
-            model.reveal(batch);
-            nsPerRow = t.nsecsElapsed() / static_cast<qint64>(batch);
-            longest = std::max(longest, static_cast<double>(t.nsecsElapsed()) / 1e6);
-            QCoreApplication::processEvents();
-        }
-        const char* order = sorted ? "sorted by a setting" : "in the listing's order";
-        std::printf("| reveal, every row at once, %s | %zu | %s | - |\n", order, n, text(all).c_str());
-        std::printf("| reveal in slices, %s | %zu | longest slice %.2f ms | - |\n", order, n, longest);
+        const Timing all = timed(
+            5,
+            [&] {
+                model.setFolder(f.listing, f.tables);
+                rows.sort(sorted ? 2 : 0, Qt::AscendingOrder);
+                QCoreApplication::processEvents();
+            },
+            [&] { model.add(f.rows); });
+        std::printf("| every row going in at once, %s | %zu | %s | - |\n",
+                    sorted ? "sorted by a setting" : "in the listing's order", f.rows.size(), text(all).c_str());
     }
 }
 
@@ -368,7 +360,7 @@ int main(int argc, char** argv)
         sortingModel<ShownRows>("`ShownRows`", f, [](ShownRows& r, const QString& t) { r.setFilter(t); });
         sortingModel<ProxyRows>("`QSortFilterProxyModel`", f,
                                 [](ProxyRows& r, const QString& t) { r.setNameFilter(t); });
-        reveals(f);
+        allAtOnce(f);
         std::fflush(stdout);
     }
     return 0;

@@ -131,7 +131,7 @@ void FileList::setPath(const std::filesystem::path& dir)
     path_ = QDir::fromNativeSeparators(fromFsPath(dir));
 
     // The names are all File1 keeps: its listing's peak should be no more than they are.
-    listing_.start([dir]() -> Listed { return std::make_shared<zelvaro::GameFolder>(dir, zelvaro::SortMemory::none); },
+    listing_.start([dir]() -> Listed { return std::make_shared<zelvaro::GameFolder>(dir); },
                    [this](Listed folder) { showListing(std::move(folder)); });
     viewport()->update();
 }

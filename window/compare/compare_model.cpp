@@ -30,7 +30,6 @@ void CompareModel::setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, 
     folder_ = std::move(folder);
     tables_ = tables;
     rows_.clear();
-    shown_ = 0;
     // Room for every file at once: growing by doubling would hold two copies at its peak.
     if (folder_)
         rows_.values.reserve(folder_->names().size());
@@ -39,29 +38,17 @@ void CompareModel::setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, 
     endResetModel();
 }
 
-void CompareModel::receive(const CompareRows& decoded)
+void CompareModel::add(const CompareRows& decoded)
 {
+    if (decoded.size() == 0)
+        return;
     const auto& names = folder_->names();
     for (std::size_t i = rows_.size(); i < rows_.size() + decoded.size(); ++i)
         if (longest_ < 0 || names[i].size() > names[static_cast<std::size_t>(longest_)].size())
             longest_ = static_cast<int>(i);
+    beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + decoded.size()) - 1);
     rows_.append(decoded);
-}
-
-void CompareModel::reveal(std::size_t count)
-{
-    count = std::min(count, rows_.size() - shown_);
-    if (count == 0)
-        return;
-    beginInsertRows({}, static_cast<int>(shown_), static_cast<int>(shown_ + count) - 1);
-    shown_ += count;
     endInsertRows();
-}
-
-std::span<const std::uint32_t> CompareModel::errorRows() const
-{
-    const auto& rows = rows_.errorRows;
-    return {rows.data(), static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), shown_) - rows.begin())};
 }
 
 void CompareModel::setReference(int row)

@@ -37,35 +37,35 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, const CompareTables& tables);
-    // Keeps `decoded`'s rows, after those kept so far, to be shown by reveal().
-    void receive(const CompareRows& decoded);
-    std::size_t received() const { return rows_.size(); }
-    // The next `count` rows received go into the table.
-    void reveal(std::size_t count);
+    // `decoded`'s rows go into the table after those in so far.
+    void add(const CompareRows& decoded);
     // The row whose name has the most bytes, -1 without rows: the widest
     // name, near enough, without measuring every one.
     int longestName() const { return longest_; }
 
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
     // The rows in the table that hold a file that could not be read.
-    std::span<const std::uint32_t> errorRows() const;
+    std::span<const std::uint32_t> errorRows() const { return rows_.errorRows; }
     const CompareTables& tables() const { return tables_; }
-    // The rows in the table, of those received (reveal() adds to them).
-    std::size_t shown() const { return shown_; }
+    // The rows in the table.
+    std::size_t shown() const { return rows_.size(); }
     const zelvaro::FileError* errorOf(int row) const { return rows_.errorOf(static_cast<std::size_t>(row)); }
     zelvaro::CodeBlock blockOf(int row) const { return rows_.readOf(static_cast<std::size_t>(row), tables_).block; }
     // What the rows in so far hold, for a save that runs off the window's thread.
-    CsvRows csvRows() const { return {nullptr, tables_, rows_.first(shown_)}; }
+    CsvRows csvRows() const { return {nullptr, tables_, rows_}; }
     int reference() const { return reference_; }
     void setReference(int row);
     // The row of the file called `name` among the rows in so far, or -1.
-    int rowOf(zelvaro::NameView name) const { return folder_ ? zelvaro::findName(folder_->names(), name, shown_) : -1; }
+    int rowOf(zelvaro::NameView name) const
+    {
+        return folder_ ? zelvaro::findName(folder_->names(), name, rows_.size()) : -1;
+    }
     QString nameOf(int row) const;
     std::filesystem::path pathOf(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(shown_);
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
@@ -87,8 +87,7 @@ private:
 
     std::shared_ptr<const zelvaro::GameFolder> folder_;
     CompareTables tables_;
-    CompareRows rows_;  // received; the first shown_ are in the table
-    std::size_t shown_ = 0;
+    CompareRows rows_;
     int reference_ = -1;
     int longest_ = -1;
 };

@@ -53,19 +53,6 @@ void CompareRows::append(const CompareRows& more)
     partialBlocks.insert(partialBlocks.end(), more.partialBlocks.begin(), more.partialBlocks.end());
 }
 
-CompareRows CompareRows::first(std::size_t count) const
-{
-    const auto cut = [count](const std::vector<std::uint32_t>& rows) {
-        return static_cast<std::size_t>(std::lower_bound(rows.begin(), rows.end(), count) - rows.begin());
-    };
-    const std::size_t e = cut(errorRows), q = cut(partialRows);
-    return {{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)},
-            {errorRows.begin(), errorRows.begin() + static_cast<std::ptrdiff_t>(e)},
-            {errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(e)},
-            {partialRows.begin(), partialRows.begin() + static_cast<std::ptrdiff_t>(q)},
-            {partialBlocks.begin(), partialBlocks.begin() + static_cast<std::ptrdiff_t>(q)}};
-}
-
 void CompareRows::clear()
 {
     values.clear();

@@ -40,8 +40,6 @@ struct CompareRows {
     void add(const CompareValues& row, const zelvaro::CodeBlockRead& read);
     // `more`'s rows after these.
     void append(const CompareRows& more);
-    // The first `count` rows.
-    CompareRows first(std::size_t count) const;
     std::size_t size() const { return values.size(); }
     // Keeps the room taken, for the next rows (the decoding's two batches take turns).
     void clear();

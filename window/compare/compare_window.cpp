@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +18,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <atomic>
@@ -106,7 +104,6 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
       saveButton_(new QPushButton(tr("Save as CSV..."), this)),
       status_(new QLabel(this)),
       empty_(new QLabel(this)),
-      nextBatch_(new QTimer(this)),
       rowsWait_(new WorkerWord(this,
                                [this] {
                                    if (decoding_)
@@ -196,9 +193,6 @@ CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages
     connect(shownRows_, &QAbstractItemModel::layoutChanged, this, &CompareWindow::updateSpans);
     connect(stopButton_, &QPushButton::clicked, this, &CompareWindow::stop);
     connect(saveButton_, &QPushButton::clicked, this, &CompareWindow::chooseCsvFile);
-    nextBatch_->setSingleShot(true);
-    nextBatch_->setInterval(0);
-    connect(nextBatch_, &QTimer::timeout, this, &CompareWindow::takeDecoded);
 
     auto* copy = new QAction(this);
     copy->setShortcut(QKeySequence::Copy);
@@ -234,7 +228,7 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     const auto tell = [word = rowsWait_] { word->tell(); };
     worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
         const unsigned jobs = zelvaro::batch::defaultReaders();
-        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder, zelvaro::SortMemory::keys);
+        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
         CompareTables loads;
         for (const auto& p : kTuningParameters)
             loads[p.index()] = zelvaro::loadSignatureTable(p, tables);
@@ -316,22 +310,12 @@ void CompareWindow::takeDecoded()
         done = d->done;
     }
     const int longest = model_->longestName();
-    model_->receive(*taken_);
-    taken_->clear();
-    // The rows go in a batch at a time, as many as fit in a slice of the
-    // event loop's time at the pace the last batch went in, so that the
-    // window answers between them however fast the readers deliver.
-    constexpr qint64 kSliceNs = 12'000'000;
-    const auto waiting = model_->received() - model_->shown();
-    const auto batch = std::min<std::size_t>(
-        waiting, std::max<std::size_t>(256, static_cast<std::size_t>(kSliceNs / std::max<qint64>(nsPerRow_, 1))));
     const bool wasEmpty = model_->rowCount() == 0;
-    if (batch > 0) {
-        QElapsedTimer inserting;
-        inserting.start();
-        model_->reveal(batch);
-        nsPerRow_ = inserting.nsecsElapsed() / static_cast<qint64>(batch);
-    }
+    const bool arrived = taken_->size() > 0;
+    // Every row that arrived goes in at once: 200,000 rows, sorted by a
+    // setting, take 32 ms (docs/performance.md).
+    model_->add(*taken_);
+    taken_->clear();
     if (model_->longestName() != longest)
         fitColumns();
     progress_->setValue(model_->rowCount());
@@ -341,22 +325,15 @@ void CompareWindow::takeDecoded()
     }
     if (wasEmpty && model_->rowCount() > 0 && !table_->currentIndex().isValid())
         table_->setCurrentIndex(shownRows_->index(0, 0));
-    if (batch > 0)
+    if (arrived)
         updateSpans();
     updateStatus();
-    const bool more = model_->shown() < model_->received();
-    if (done && !more) {
+    if (done)
         finish();
-        return;
-    }
-    // What is left goes in at the next pass of the event loop, after what waits there.
-    if (more)
-        nextBatch_->start();
 }
 
 void CompareWindow::finish()
 {
-    nextBatch_->stop();
     decodingNow_ = false;
     progress_->hide();
     stopButton_->setEnabled(false);

@@ -19,7 +19,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class QTimer;
 class WorkerWord;
 
 // Every game file of a folder side by side: a row per file in the file
@@ -97,12 +96,10 @@ private:
     QPushButton* saveButton_;
     QLabel* status_;
     QLabel* empty_;                       // in the rows' place when the folder holds no game file
-    QTimer* nextBatch_;                   // rows that wait go in at the next pass of the event loop
     WorkerWord* rowsWait_;                // the decoding's word: rows wait, or it is done
     WorkerWord* saveMoved_;               // the save's word: its progress, or its end
     bool decodingNow_ = false;            // from compare() until the last row is in
     std::unique_ptr<CompareRows> taken_;  // what the decoding delivered, on its way to the model
-    qint64 nsPerRow_ = 0;                 // how long the last batch took a row to go in
 
     struct Decoding;
     std::function<void(unsigned, std::size_t)> beforeBlock_;
