@@ -20,22 +20,15 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <atomic>
-#include <mutex>
-#include <span>
-#include <sstream>
 
-#include "batch/parallel_reader.h"
-#include "batch/printers.h"
 #include "batch/text_forms.h"
-#include "decoder/game_folder.h"
-#include "tools/replace_file.h"
 #include "window/common/message_sink.h"
 #include "window/common/on_screen.h"
 #include "window/common/palette_colours.h"
 #include "window/common/paths.h"
 #include "window/common/reading_text.h"
 #include "window/compare/compare_model.h"
+#include "window/compare/compare_work.h"
 #include "window/compare/shown_rows.h"
 #include "window/work/worker_word.h"
 
@@ -71,25 +64,6 @@ QAccessibleInterface* accessibleCompareWindow(const QString& className, QObject*
 }
 
 }  // namespace
-
-struct CompareWindow::Decoding {
-    std::filesystem::path folder;
-    std::mutex mutex;
-    std::shared_ptr<zelvaro::GameFolder> listing;  // set once listed
-    CompareTables tables;
-    CompareRows decoded;  // decoded and not yet taken
-    bool listed = false;
-    std::atomic<bool> done{false};
-    std::atomic<bool> stop{false};
-    std::optional<std::filesystem::path> reference;
-};
-
-struct CompareWindow::Saving {
-    std::atomic<std::size_t> done{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
-    std::optional<zelvaro::FileError> error;  // written before finished
-};
 
 CompareWindow::CompareWindow(zelvaro::TableFolders tables, MessageSink& messages, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -218,65 +192,15 @@ void CompareWindow::compare(const std::filesystem::path& folder, const std::opti
     table_->setAccessibleDescription(
         tr("One row per game file of %1").arg(QDir::toNativeSeparators(fromFsPath(folder))));
     model_->setFolder(nullptr, {});
-    decoding_ = std::make_shared<Decoding>();
+    decoding_ = std::make_shared<compare_work::Decoding>();
     decoding_->folder = folder;
     decoding_->reference = reference;
     progress_->setRange(0, 0);
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Listing the folder..."));
-    const auto tell = [word = rowsWait_] { word->tell(); };
-    worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, tell] {
-        const unsigned jobs = zelvaro::batch::defaultReaders();
-        const auto listing = std::make_shared<zelvaro::GameFolder>(d->folder);
-        CompareTables loads;
-        for (const auto& p : kTuningParameters)
-            loads[p.index()] = zelvaro::loadSignatureTable(p, tables);
-        {
-            const std::lock_guard lock(d->mutex);
-            d->listing = listing;
-            d->tables = loads;
-            d->listed = true;
-        }
-        tell();
-        if (listing && !listing->error()) {
-            const bool open = !listing->openForReading();
-            // Each reader decides its block's rows; the rows go on a block at a time.
-            const std::size_t count = listing->names().size();
-            std::vector<CompareRows> ready(zelvaro::batch::inOrderSlots(jobs));
-            zelvaro::batch::runInOrder({.blocks = zelvaro::batch::readBlocks(0, count),
-                                        .jobs = jobs,
-                                        .work =
-                                            [&](unsigned job, std::size_t b, std::size_t slot) {
-                                                if (hook)
-                                                    hook(job, b);
-                                                CompareRows& rows = ready[slot];
-                                                rows.clear();
-                                                const auto [from, to] = zelvaro::batch::filesOfBlock(b, 0, count);
-                                                for (std::size_t i = from; i < to; ++i) {
-                                                    const zelvaro::CodeBlockRead read = listing->readListed(i);
-                                                    rows.add(CompareRows::decode(read, loads), read);
-                                                }
-                                            },
-                                        .take =
-                                            [&](std::size_t, std::size_t slot) {
-                                                if (d->stop)
-                                                    return false;
-                                                {
-                                                    const std::lock_guard lock(d->mutex);
-                                                    d->decoded.append(ready[slot]);
-                                                }
-                                                tell();
-                                                return true;
-                                            }});
-            if (open)
-                listing->closeForReading();
-        }
-        {
-            const std::lock_guard lock(d->mutex);
-            d->done = true;
-        }
-        tell();
+    worker_ = off_thread::Work([d = decoding_, tables = tables_, hook = beforeBlock_, word = rowsWait_] {
+        compare_work::decode(*d, tables, hook, [word] { word->tell(); });
     });
     decodingNow_ = true;
 }
@@ -482,47 +406,14 @@ void CompareWindow::startSaving()
         const std::lock_guard lock(decoding_->mutex);
         rows->folder = decoding_->listing;
     }
-    saving_ = std::make_shared<Saving>();
+    saving_ = std::make_shared<compare_work::Saving>();
     progress_->setRange(0, static_cast<int>(rows->folder->names().size()));
     progress_->setValue(0);
     progress_->show();
     stopButton_->setEnabled(true);
     status_->setText(tr("Saving %1...").arg(QDir::toNativeSeparators(fromFsPath(saveTo_))));
-    const auto tell = [word = saveMoved_] { word->tell(); };
-    saver_ = off_thread::Work([s = saving_, rows, file = saveTo_, hook = beforeBlock_, tell] {
-        std::ostringstream out;
-        const auto printer = zelvaro::batch::makePrinter(zelvaro::batch::OutputFormat::csv);
-        printer->header(out);
-        auto& folder = *rows->folder;
-        std::string text;
-        const auto print = [&](std::size_t i, const zelvaro::CodeBlockRead& read) {
-            folder.textOf(i, text);
-            zelvaro::batch::printRead(*printer, out, text, read, rows->tables);
-            s->done.store(i + 1, std::memory_order_relaxed);
-            if ((i + 1) % zelvaro::batch::kReadBlock == 0)
-                tell();  // the progress, a block at a time
-            return !s->stop;
-        };
-        bool whole = true;
-        const std::size_t read = rows->rows.size();
-        for (std::size_t i = 0; i < read && whole; ++i)
-            whole = print(i, rows->rows.readOf(i, rows->tables));
-        if (whole && read < folder.names().size()) {
-            const bool open = !folder.openForReading();
-            whole = zelvaro::batch::readInOrder(
-                folder, {.jobs = zelvaro::batch::defaultReaders(), .first = read, .beforeBlock = hook}, print);
-            if (open)
-                folder.closeForReading();
-        }
-        if (whole) {
-            const std::string bytes = std::move(out).str();
-            s->error =
-                zelvaro::replaceFile(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
-                    .error;
-        }
-        s->stop = s->stop || !whole;
-        s->finished = true;
-        tell();
+    saver_ = off_thread::Work([s = saving_, rows, file = saveTo_, hook = beforeBlock_, word = saveMoved_] {
+        compare_work::save(*s, *rows, file, hook, [word] { word->tell(); });
     });
 }
 

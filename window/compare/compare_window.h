@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "decoder/table_folders.h"
+#include "window/compare/compare_work.h"
 #include "window/work/off_thread.h"
 
 class CompareModel;
@@ -59,7 +59,7 @@ public:
     void setReference(const std::filesystem::path& file);
     // Runs on reader `job` before it reads block `block` of the next
     // comparison (tests hold a reader back with it).
-    void setBeforeBlock(std::function<void(unsigned job, std::size_t block)> hook) { beforeBlock_ = std::move(hook); }
+    void setBeforeBlock(compare_work::BeforeBlock hook) { beforeBlock_ = std::move(hook); }
 
 signals:
     // The player asked to open `file` in the main window.
@@ -101,13 +101,11 @@ private:
     bool decodingNow_ = false;            // from compare() until the last row is in
     std::unique_ptr<CompareRows> taken_;  // what the decoding delivered, on its way to the model
 
-    struct Decoding;
-    std::function<void(unsigned, std::size_t)> beforeBlock_;
-    std::shared_ptr<Decoding> decoding_;
-    off_thread::Work worker_;  // lists and reads the folder
-    struct Saving;
+    compare_work::BeforeBlock beforeBlock_;
+    std::shared_ptr<compare_work::Decoding> decoding_;
+    off_thread::Work worker_;       // lists and reads the folder
     std::filesystem::path saveTo_;  // a save asked for, started once the decoding is done
     bool shown_ = false;
-    std::shared_ptr<Saving> saving_;
+    std::shared_ptr<compare_work::Saving> saving_;
     off_thread::Work saver_;  // writes the CSV
 };
