@@ -292,7 +292,7 @@ double longestStall(const fs::path& start, const fs::path& folder)
     auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
     StallMeter stalls;
-    QTimer::singleShot(20, [&] { dirs->setPath(folder); });
+    QTimer::singleShot(20, [&] { dirs->showFolder(folder); });
     runFor(40);
     if (!untilListed(files))
         return 0;
@@ -347,12 +347,12 @@ Rest atRest(const std::map<int, fs::path>& bySize, const fs::path& small, const 
     auto* dirs = form.findChild<FolderList*>("Dir1");
     auto* files = form.findChild<FileList*>("File1");
     for (const auto& folder : {big, small}) {
-        dirs->setPath(folder);
+        dirs->showFolder(folder);
         if (!untilListed(files))
             return rest;
     }
     for (const auto& [n, folder] : bySize) {
-        dirs->setPath(folder);
+        dirs->showFolder(folder);
         if (!untilListed(files))
             return rest;
         const int before = files->count();

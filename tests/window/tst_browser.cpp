@@ -89,7 +89,7 @@ private slots:
         std::filesystem::create_directories(f.games / "zeta");
         std::filesystem::create_directories(f.games / "Alpha");
         auto* dirs = f.find<FolderList>("Dir1");
-        QVERIFY(dirs->setPath(qpath(f.games.path())));
+        QVERIFY(!dirs->showFolder(qpath(f.games.path())));
         const QStringList shown = rowTexts(dirs);
         const QStringList parts = qpath(f.games.path()).mid(root().size()).split('/', Qt::SkipEmptyParts);
         QCOMPARE(shown.first(), QDir::toNativeSeparators(root()));
@@ -106,7 +106,7 @@ private slots:
         zelvaro::demo::writeFile(sub / "Final.rp3",
                                  zelvaro::demo::makeGameFile(f.set, zelvaro::demo::sameSettings(0), 1));
         auto* dirs = f.find<FolderList>("Dir1");
-        QVERIFY(dirs->setPath(qpath(f.games.path())));  // lists the new folder
+        QVERIFY(!dirs->showFolder(qpath(f.games.path())));  // lists the new folder
         const int row = rowOf(dirs, "season two");
         QVERIFY(row >= 0);
         dirs->openRow(row);
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(dirs->path(), qpath(f.games.path()));
 
         std::filesystem::create_directory(f.games / "gone");
-        QVERIFY(dirs->setPath(qpath(f.games.path())));
+        QVERIFY(!dirs->showFolder(qpath(f.games.path())));
         std::filesystem::remove(f.games / "gone");
         dirs->openRow(rowOf(dirs, "gone"));
         QCOMPARE(dirs->path(), qpath(f.games.path()));
@@ -160,7 +160,7 @@ private slots:
         auto* dirs = f.find<FolderList>("Dir1");
         const auto sub = f.games / "sub";
         std::filesystem::create_directory(sub);
-        QVERIFY(dirs->setPath(qpath(sub)));
+        QVERIFY(!dirs->showFolder(qpath(sub)));
         std::filesystem::remove(sub);
         const int volume = drives->currentIndex();
         emit drives->activated(volume);
@@ -248,7 +248,7 @@ private slots:
             std::filesystem::create_directories(t / dir);
         FolderList dirs;
         const auto subfolders = [&dirs](const std::filesystem::path& p) {
-            if (!dirs.setPath(qpath(p)))
+            if (dirs.showFolder(qpath(p)))
                 return QStringList{"cannot open"};
             QStringList names = rowTexts(&dirs);
             return names.mid(names.size() - (dirs.count() - dirs.currentRow() - 1));
@@ -428,7 +428,7 @@ private slots:
 
         // The folder list: the way up at once, the subfolders when they come.
         FolderList dirs;
-        QVERIFY(dirs.setPath(d.path()));
+        QVERIFY(!dirs.showFolder(d.path()));
         QVERIFY(dirs.count() > 0);
         QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
         QCOMPARE(rowOf(&dirs, "left"), -1);

@@ -337,7 +337,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, labels);
         const QString chosen = prepare(*f);
-        QVERIFY(f->find<FolderList>("Dir1")->setPath(QString::fromStdString(f->games.path().string())));
+        QVERIFY(!f->find<FolderList>("Dir1")->showFolder(QString::fromStdString(f->games.path().string())));
         f->select(chosen);
         const auto tablesBefore = zelvaro::testing::snapshot(f->tables.path());
         const auto gamesBefore = zelvaro::testing::snapshot(f->games.path());

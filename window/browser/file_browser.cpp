@@ -51,14 +51,14 @@ FileBrowser::FileBrowser(QWidget* form, MessageSink& messages, QString title, Dr
 bool FileBrowser::openFirstOf(const QStringList& candidates)
 {
     for (const QString& dir : candidates)
-        if (folders_->setPath(dir))
+        if (!folders_->showFolder(dir))
             return true;
     return false;
 }
 
 bool FileBrowser::open(const std::filesystem::path& folder)
 {
-    return folders_->setPath(folder);
+    return !folders_->showFolder(folder);
 }
 
 bool FileBrowser::select(const std::filesystem::path& name)
@@ -80,7 +80,7 @@ void FileBrowser::openDrive()
     // deleted lingers, listable, while the watch holds it.
     watcher_->stop();
     watched_.clear();
-    if (const auto error = folders_->showFolder(drives_->currentFolder()); error && !folders_->setPath(drive)) {
+    if (const auto error = folders_->showFolder(drives_->currentFolder()); error && folders_->showFolder(drive)) {
         messages_.warn(form_, title_,
                        tr("Cannot open the drive %1\n\n%2.")
                            .arg(QDir::toNativeSeparators(drive), QString::fromStdString(error->reason())));
@@ -120,9 +120,9 @@ void FileBrowser::followChanges()
 void FileBrowser::refresh()
 {
     // Each list keeps its own current row and scroll when its folder is listed again.
-    if (!folders_->setPath(folders_->nativePath())) {
+    if (folders_->showFolder(folders_->nativePath())) {
         // The folder itself has gone: up to the nearest one that is still there.
-        for (auto up = folders_->nativePath().parent_path(); !folders_->setPath(up) && up.has_relative_path();
+        for (auto up = folders_->nativePath().parent_path(); folders_->showFolder(up) && up.has_relative_path();
              up = up.parent_path()) {}
     }
 }

@@ -151,10 +151,10 @@ FolderList::FolderList(QWidget* parent) : BrowserList(parent), model_(new Folder
 void FolderList::openRow(int row)
 {
     if (row >= 0 && row < count())
-        open(fromNativeName(model_->index(row).data(kPathRole)));
+        showOrSayWhy(fromNativeName(model_->index(row).data(kPathRole)));
 }
 
-void FolderList::open(const std::filesystem::path& target)
+void FolderList::showOrSayWhy(const std::filesystem::path& target)
 {
     if (const auto why = showFolder(target))
         emit cannotOpen(fromFsPath(target), QString::fromStdString(why->reason()));
@@ -171,7 +171,7 @@ void FolderList::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Left:
         case Qt::Key_Backspace:
             if (nativePath_.has_relative_path())
-                open(nativePath_.parent_path());
+                showOrSayWhy(nativePath_.parent_path());
             return;
         default:
             break;
@@ -183,16 +183,6 @@ void FolderList::keyPressEvent(QKeyEvent* event)
 std::optional<zelvaro::FileError> FolderList::showFolder(const QString& dir)
 {
     return showFolder(toFsPath(QDir::cleanPath(QDir(dir).absolutePath())));
-}
-
-bool FolderList::setPath(const QString& dir)
-{
-    return !showFolder(dir);
-}
-
-bool FolderList::setPath(const std::filesystem::path& dir)
-{
-    return !showFolder(dir);
 }
 
 std::optional<zelvaro::FileError> FolderList::showFolder(const std::filesystem::path& dir)
@@ -230,18 +220,18 @@ std::optional<zelvaro::FileError> FolderList::showFolder(const std::filesystem::
         const auto listing = std::exchange(arrived_, nullptr);
         if (listing->error)
             return listing->error;
-        show(path, again);
+        showChainOf(path, again);
         showSubfolders(*listing, again);
     } else {
         if (!again)
             shownBefore_ = nativePath_;
-        show(path, again);
+        showChainOf(path, again);
     }
     emit pathChanged();
     return std::nullopt;
 }
 
-void FolderList::show(const std::filesystem::path& path, bool again)
+void FolderList::showChainOf(const std::filesystem::path& path, bool again)
 {
     if (!again) {
         model_->show(chainOf(path), {}, rootTextOf(path));
@@ -261,12 +251,12 @@ void FolderList::answered(const std::filesystem::path& path, bool again, zelvaro
     if (again) {
         // The folder shown has gone: up to its parent (and on up from there).
         if (path.has_relative_path())
-            setPath(path.parent_path());
+            showFolder(path.parent_path());
         return;
     }
     emit cannotOpen(fromFsPath(path), QString::fromStdString(listing.error->reason()));
     if (!shownBefore_.empty() && shownBefore_ != path)
-        setPath(std::exchange(shownBefore_, {}));
+        showFolder(std::exchange(shownBefore_, {}));
 }
 
 void FolderList::showSubfolders(zelvaro::SubfolderListing& listing, bool again)

@@ -32,9 +32,6 @@ public:
     // be listed, cannotOpen() says so and the folder shown before comes back.
     std::optional<zelvaro::FileError> showFolder(const std::filesystem::path& dir);
     std::optional<zelvaro::FileError> showFolder(const QString& dir);
-    // showFolder() where the reason is not needed: false when it cannot be listed.
-    bool setPath(const std::filesystem::path& dir);
-    bool setPath(const QString& dir);
 
     // The folder a row stands for, as nativeName() keeps it.
     static constexpr int kPathRole = Qt::UserRole;
@@ -68,10 +65,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void open(const std::filesystem::path& target);
-    void show(const std::filesystem::path& path, bool again);
+    // showFolder(), and where it cannot be listed, cannotOpen() says why.
+    void showOrSayWhy(const std::filesystem::path& target);
+    // The chain of `path` in the rows, and `path` the folder shown.
+    void showChainOf(const std::filesystem::path& path, bool again);
     void showSubfolders(zelvaro::SubfolderListing& listing, bool again);
-    // The listing of `path` came after setPath() had returned.
+    // The listing of `path` came after showFolder() had returned.
     void answered(const std::filesystem::path& path, bool again, zelvaro::SubfolderListing& listing);
 
     std::vector<std::filesystem::path> chainOf(const std::filesystem::path& folder) const;
