@@ -28,8 +28,8 @@
 #include "window/main/form_layout.h"
 #include "window/main/link_label.h"
 #include "window/main/setting_row.h"
-#include "window/main/table_commands.h"
 #include "window/main/table_home.h"
+#include "window/main/unseen_commands.h"
 #include "zelvaro/about.h"
 
 namespace {
@@ -156,7 +156,7 @@ void Form1::createControls()
                 tr("No program here opens mail links. Copy the address %1 instead?").arg(contactLink_->text())))
             contactLink_->copyAddress();
     });
-    tableCommands_ = new TableCommands(this, creditsLabel_, messages_, kTitle, toolFolder_);
+    tableCommands_ = new UnseenCommands(this, creditsLabel_, messages_, kTitle, toolFolder_);
 
     // Shortcuts of the whole window.
     const auto action = [this](const QString& text, const QKeySequence& keys, auto slot) {

@@ -17,7 +17,7 @@ class MessageSink;
 class QLabel;
 class QPushButton;
 class SettingRow;
-class TableCommands;
+class UnseenCommands;
 class TablesFromSaves;
 
 // The one window: file browser on the left, the setting rows on the right,
@@ -98,7 +98,7 @@ private:
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
     QString copyText_;                                // its settings, for Ctrl+C
 
-    TableCommands* tableCommands_ = nullptr;
+    UnseenCommands* tableCommands_ = nullptr;
     QPushButton* extractButton_ = nullptr;
     QPushButton* quitButton_ = nullptr;
     FileBrowser* browser_ = nullptr;

@@ -1,4 +1,4 @@
-#include "window/main/table_commands.h"
+#include "window/main/unseen_commands.h"
 
 #include <QStringList>
 
@@ -22,8 +22,8 @@ QPushButton* unseenButton(const char* name, QWidget* window)
 
 }  // namespace
 
-TableCommands::TableCommands(QWidget* window, CreditsLine* line, MessageSink& messages, QString title,
-                             std::filesystem::path toolFolder)
+UnseenCommands::UnseenCommands(QWidget* window, CreditsLine* line, MessageSink& messages, QString title,
+                               std::filesystem::path toolFolder)
     : QObject(window),
       window_(window),
       messages_(messages),
@@ -52,7 +52,7 @@ TableCommands::TableCommands(QWidget* window, CreditsLine* line, MessageSink& me
     dump_->setAccessibleDescription(tr("Writes into %1").arg(folder));
 }
 
-void TableCommands::report(const zelvaro::ToolOutcome& outcome, const QString& what)
+void UnseenCommands::report(const zelvaro::ToolOutcome& outcome, const QString& what)
 {
     if (!outcome.warnings.empty()) {
         QStringList warnings;

@@ -17,12 +17,12 @@ struct ToolOutcome;
 // Command2 writes it out as text. Their buttons are children of `window`;
 // while one has the focus `line` says what Enter would do; what a tool did
 // is said in boxes captioned `title`.
-class TableCommands : public QObject {
+class UnseenCommands : public QObject {
     Q_OBJECT
 
 public:
-    TableCommands(QWidget* window, CreditsLine* line, MessageSink& messages, QString title,
-                  std::filesystem::path toolFolder);
+    UnseenCommands(QWidget* window, CreditsLine* line, MessageSink& messages, QString title,
+                   std::filesystem::path toolFolder);
 
     // The first of the two, which follows the window's last stop in the tab order.
     QPushButton* buildButton() const { return build_; }
