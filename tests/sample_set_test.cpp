@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "decoder/signature_table.h"
@@ -263,6 +264,19 @@ TEST(SampleSetTest, CommandLineReplacesOnlyWhenAsked)
     ASSERT_EQ(testing::runProgram(testing::cliProgram(), args(true)).exitCode, 0);
     EXPECT_EQ(readBytes(d / "tables" / "ENGINE.SIG"), set.of(*findParameter("engine")));
     EXPECT_EQ(snapshot(d / "tables").size(), 7u) << "ENGINE.SIG replaced, not joined by an engine.sig";
+
+#ifndef _WIN32
+    // Samples copied from Windows as "05.RP3" are the samples.
+    for (const auto& entry : std::filesystem::directory_iterator(d / "samples")) {
+        std::string upper = entry.path().filename().string();
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::filesystem::rename(entry.path(), d / "samples" / upper);
+    }
+    std::filesystem::remove_all(d / "tables");
+    const auto copied = testing::runProgram(testing::cliProgram(), args(false));
+    EXPECT_EQ(copied.exitCode, 0) << copied.err;
+    EXPECT_EQ(readBytes(d / "tables" / "engine.sig"), set.of(*findParameter("engine")));
+#endif
 
     // A table with two entries alike (as one made by hand from such saves would be) is told of.
     Bytes twice = set.of(brakes);

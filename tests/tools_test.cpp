@@ -299,6 +299,14 @@ TEST(CliTableTest, StandardOutputAndOtherSpecialOutputs)
         EXPECT_EQ(Bytes(built.out.begin(), built.out.end()), set.of(aero)) << out;
         EXPECT_FALSE(std::filesystem::exists(d / "aero.sig")) << out;
     }
+    // Without its samples it prints nothing, not a table of zeros.
+    const TempDir none;
+    const auto missing =
+        testing::runProgram(testing::cliProgram(), {"build-table", "aero", none.path().string(), "--out", "-"});
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("01.rp3"), std::string::npos) << missing.err;
+
     demo::writeFile(d / "aero.sig", set.of(aero));
     const std::string dumped = *formatTableDump(aero, set.of(aero));
     for (const auto& out : names) {

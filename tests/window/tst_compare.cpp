@@ -599,6 +599,84 @@ private slots:
         QCOMPARE(std::string(bytes.begin(), bytes.end()), printed);
     }
 
+    // A reference the player picks while rows come stays when the file the
+    // window opened with as its reference arrives in a later block.
+    void aReferencePickedWhileRowsComeStays()
+    {
+        if (zelvaro::batch::defaultReaders() < 2)
+            QSKIP("one reader reads in place, with no block to hold back");
+        QVERIFY(openStoppedOnManyFiles());
+        zelvaro::testing::Gate gate;
+        const auto release = qScopeGuard([&gate] { gate.open(); });
+        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
+            if (block > 0)
+                gate.pass();
+        });
+        // After the 200 laps in the listing's order: blocks later.
+        compare_->compare(f->games.path(), f->games / "Monza qualifying.rp3");
+        auto* table = compare_->findChild<QTableView*>("compareTable");
+        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        compare_->setReference(f->games / "Baseline.rp3");
+        gate.open();
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        compare_->setBeforeBlock({});
+        QStringList bold;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            if (table->model()->index(r, 0).data(Qt::FontRole).value<QFont>().bold())
+                bold << table->model()->index(r, 0).data().toString();
+        QCOMPARE(bold, QStringList{"Baseline.rp3"});
+    }
+
+    // Save as CSV asked for while rows come, then Stop: nothing is written,
+    // and the window says so; a save's progress reaches its end.
+    void stopWhileASaveWaitsWritesNothing()
+    {
+        if (zelvaro::batch::defaultReaders() < 2)
+            QSKIP("one reader reads in place, with no block to hold back");
+        QVERIFY(openStoppedOnManyFiles());
+        zelvaro::testing::Gate gate;
+        const auto release = qScopeGuard([&gate] { gate.open(); });
+        QVERIFY(comparedHeldAfterTheFirstBlock(gate));
+        const auto target = f->tools / "setups.csv";
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(target);
+        compare_->stop();
+        gate.open();
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.front().front().toBool(), false);
+        QVERIFY(!std::filesystem::exists(target));
+        QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(),
+                 "Stopped: " + QDir::toNativeSeparators(fromFsPath(target)) + " was not saved");
+        compare_->setBeforeBlock({});
+
+        auto* progress = compare_->findChild<QProgressBar*>("compareProgress");
+        QSignalSpy moved(progress, &QProgressBar::valueChanged);
+        done.clear();
+        compare_->saveCsv(target);
+        QVERIFY(done.wait(20000));
+        QVERIFY(done.front().front().toBool());
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().front().toInt(), 207);
+        QCOMPARE(progress->maximum(), 207);
+    }
+
+    // Save as CSV before the folder is listed says there is nothing yet.
+    void savingBeforeTheListingSaysSo()
+    {
+        open();
+        compare_->compare(f->games.path());  // listed on a worker; its word waits for the event loop
+        QSignalSpy done(compare_, &CompareWindow::csvSaved);
+        compare_->saveCsv(f->tools / "setups.csv");
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.front().front().toBool(), false);
+        QCOMPARE(f->messages.messages.size(), 1);
+        QVERIFY(f->messages.messages.front().warning);
+        QCOMPARE(f->messages.messages.front().text,
+                 QString("There is nothing to save yet: the folder is still being listed."));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(!std::filesystem::exists(f->tools / "setups.csv"));
+    }
+
     void screenReadersHearTheTableHeadersAndCells()
     {
         auto* table = open();

@@ -21,6 +21,8 @@
 #include "window/browser/folder_list.h"
 #include "window/common/palette_colours.h"
 #include "window/common/paths.h"
+#include "window/compare/compare_window.h"
+#include "window/from_saves/tables_from_saves.h"
 #include "window/main/link_label.h"
 #include "window/main/setting_row.h"
 #include "window_support.h"
@@ -48,6 +50,8 @@ public:
     TestUse() : WindowTest(Shown::active) {}
 
 private slots:
+    // Where settings would go, before the first window of the run.
+    void initTestCase() { configAtStart_ = zelvaro::testing::snapshot(configFolder()); }
     void cleanup()
     {
         WindowTest::cleanup();
@@ -116,7 +120,7 @@ private slots:
         std::filesystem::create_directories(f->games / "Season 2026");
         std::filesystem::create_directories(f->games / "Practice");
         auto* dirs = f->find<FolderList>("Dir1");
-        QVERIFY(dirs->setPath(fromFsPath(f->games.path())));
+        QVERIFY(!dirs->showFolder(fromFsPath(f->games.path())));
         dirs->setFocus();
         // Type-ahead finds a folder by its first letters: names carry no indent.
         QTest::keyClicks(dirs, "Sea");
@@ -672,7 +676,7 @@ private slots:
 
         f->form->StartGlide(1, 0);
         f->finishGlides();
-        QVERIFY(dirs->setPath(f->games.path()));
+        QVERIFY(!dirs->showFolder(f->games.path()));
         const int row = rowOf(dirs, QString::fromUtf8("sub\xff"
                                                       "dir"));
         QVERIFY(row >= 0);
@@ -687,7 +691,7 @@ private slots:
 
         f->form->StartGlide(1, 0);
         f->finishGlides();
-        QVERIFY(dirs->setPath(f->games.path()));
+        QVERIFY(!dirs->showFolder(f->games.path()));
         QMimeData data;
         data.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"))});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -702,6 +706,27 @@ private slots:
         QCOMPARE(dirs->nativePath(), folder);
     }
 #endif
+
+    // Nothing is kept between runs: a session of the window, its compare
+    // window and its tables dialog leaves the player's home as it found it.
+    void nothingIsKeptBetweenRuns()
+    {
+        const std::filesystem::path home = toFsPath(qEnvironmentVariable("HOME"));
+        const auto before = zelvaro::testing::snapshot(home);
+        f->select("Monza qualifying.rp3");
+        f->find<QPushButton>("Command3")->click();
+        f->finishGlides();
+        f->form->compareFolder();
+        QVERIFY(QTest::qWaitFor([this] { return !f->form->compareWindow()->isDecoding(); }, 20000));
+        f->form->compareWindow()->close();
+        f->form->makeTablesFromSaves();
+        f->form->tablesFromSaves()->reject();
+        f.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(zelvaro::testing::snapshot(home), before);
+        // Nor did any window of the run before this one.
+        QCOMPARE(zelvaro::testing::snapshot(configFolder()), configAtStart_);
+    }
 
     void ctrlCCopiesTheSettings()
     {
@@ -757,6 +782,13 @@ private slots:
         endBriefNotice(credits);
         QCOMPARE(credits->text(), QString("Special thanx to: Morvik and Quellan"));
     }
+
+private:
+    static std::filesystem::path configFolder()
+    {
+        return toFsPath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    }
+    zelvaro::testing::Snapshot configAtStart_;
 };
 
 ZELVARO_TEST_MAIN(TestUse)
