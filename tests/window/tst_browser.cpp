@@ -96,6 +96,10 @@ private slots:
         QCOMPARE(shown.mid(1, parts.size()), parts);
         QCOMPARE(shown.mid(1 + parts.size()), (QStringList{"Alpha", "zeta"}));
         QCOMPARE(dirs->text(dirs->currentRow()), parts.last());
+        // Each ancestor a step further in; the subfolders all one step beyond the folder.
+        const int chain = 1 + static_cast<int>(parts.size());
+        for (int r = 0; r < dirs->count(); ++r)
+            QCOMPARE(dirs->model()->index(r, 0).data(FolderList::kDepthRole).toInt(), std::min(r, chain));
     }
 
     void openingAFolderMovesTheFileList()
@@ -270,10 +274,27 @@ private slots:
         window.show();
         auto* folders = browser.folders();
         QVERIFY(browser.open(d.path()));
+        // F5 keeps the subfolder selected, or, gone, falls back to the folder itself.
         folders->setCurrentRow(rowOf(folders, "x"));
-        std::filesystem::remove(d / "x");
         browser.refresh();  // F5
+        QCOMPARE(selectedText(folders), QString("x"));
+        std::filesystem::remove(d / "x");
+        browser.refresh();
         QCOMPARE(selectedText(folders), qpath(d.path().filename()));
+
+        // A folder gone is left for its parent when its listing answers late
+        // too (the list alone: no watch hears it go).
+        {
+            std::filesystem::create_directories(d / "y" / "z");
+            FolderList alone;
+            QVERIFY(!alone.showFolder(d / "y" / "z"));
+            ListingsHeld held;
+            std::filesystem::remove(d / "y" / "z");
+            QVERIFY(!alone.showFolder(d / "y" / "z"));  // F5
+            QVERIFY(alone.isListing());
+            held.gate.open();
+            QTRY_COMPARE(alone.nativePath(), d / "y");
+        }
 
 #ifndef _WIN32  // Windows keeps a watched folder (a delete pending) until the watch lets it go
         QVERIFY(browser.open(d / "a" / "b" / "c"));
@@ -435,6 +456,24 @@ private slots:
         gate.release();
         QTRY_VERIFY(rowOf(&dirs, "left") >= 0);
         QCOMPARE(dirs.text(dirs.currentRow()), fromFsPath(d.path().filename()));
+
+        // An empty folder says it is being listed only until it is.
+        std::filesystem::create_directory(d / "empty");
+        list.setPath(d / "empty");
+        QVERIFY(list.isListing());
+        const auto inked = [&list] {  // inside the focus frame
+            const QImage shot = list.viewport()->grab().toImage();
+            const QRgb base = shot.pixel(shot.width() / 2, shot.height() - 8);
+            for (int y = 4; y < shot.height() - 4; ++y)
+                for (int x = 4; x < shot.width() - 4; ++x)
+                    if (shot.pixel(x, y) != base)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked());
+        gate.release();
+        QTRY_VERIFY(!list.isListing());
+        QVERIFY(!inked());
     }
 
     // A folder that is slow to answer (a sleeping network share) is never
