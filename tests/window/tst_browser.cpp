@@ -22,6 +22,7 @@
 #include "window/browser/wine_prefixes.h"
 #include "window/common/paths.h"
 #include "window/main/setting_row.h"
+#include "window/work/off_thread.h"
 #include "window_support.h"
 
 #ifndef _WIN32
@@ -474,6 +475,35 @@ private slots:
         gate.release();
         QTRY_VERIFY(!list.isListing());
         QVERIFY(!inked());
+    }
+
+    // settle() returns once every worker has ended; a list that goes while
+    // its listing runs is never called back (run under the sanitizers).
+    void workersAreWaitedForAndOutliveTheirLists()
+    {
+        zelvaro::testing::Gate never;
+        std::atomic<bool> ended = false;
+        off_thread::start([&] {
+            never.pass(std::chrono::milliseconds(100));
+            ended = true;
+        });
+        off_thread::settle();
+        QVERIFY(ended);
+
+        zelvaro::testing::TempDir d;
+        zelvaro::testing::writeText(d / "a.rp3", "x");
+        ListingsHeld held;
+        auto list = std::make_unique<FileList>();
+        list->setPath(d.path());
+        QVERIFY(list->isListing());
+        auto dirs = std::make_unique<FolderList>();
+        QVERIFY(!dirs->showFolder(d.path()));
+        QVERIFY(dirs->isListing());
+        list.reset();
+        dirs.reset();
+        held.gate.open();
+        off_thread::settle();
+        QCoreApplication::processEvents();
     }
 
     // A folder that is slow to answer (a sleeping network share) is never

@@ -340,6 +340,23 @@ private slots:
         QVERIFY(takes(*dialog, 3));
     }
 
+    // A game that writes a log all the time holds no save back: only saves
+    // start the settle, and one started is not started again.
+    void aLogWrittenAllTheTimeHoldsNoSaveBack()
+    {
+        auto dialog = open();
+        dialog->setSettle(200);
+        QTimer writer;
+        int lines = 0;
+        connect(&writer, &QTimer::timeout,
+                [&] { std::ofstream(game->path() / "game.log", std::ios::app) << "line " << ++lines << '\n'; });
+        writer.start(20);
+        const Bytes bytes = save("Save 1.rp3", zelvaro::demo::sampleSetSettings(1), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return dialog->nextSample() == 2; }, 5000), qPrintable(dialog->status()));
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), bytes);
+        QVERIFY(lines > 5);
+    }
+
     // A game that saves over one name, written in place or through a
     // temporary renamed over it: each save is the next sample.
     void savesOverOneNameAreEachASample()
