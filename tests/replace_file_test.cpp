@@ -139,11 +139,16 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
         ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
         EXPECT_EQ(fs::status(d / "t.sig").permissions(), mode) << std::oct << static_cast<int>(mode);
     }
-    // A file that replaces none gets what any new file gets.
-    const mode_t mask = ::umask(022);
-    ASSERT_FALSE(replaceFile(d / "new.sig", Bytes(4, 2)).error);
-    ::umask(mask);
-    EXPECT_EQ(fs::status(d / "new.sig").permissions(), fs::perms(0644));
+    // A file that replaces none gets what any new file gets, whatever the umask.
+    for (const auto& [umask, mode] : {std::pair{mode_t{022}, fs::perms(0644)}, std::pair{mode_t{0}, fs::perms(0666)},
+                                      std::pair{mode_t{077}, fs::perms(0600)}}) {
+        const mode_t mask = ::umask(umask);
+        const auto made = replaceFile(d / "new.sig", Bytes(4, 2));
+        ::umask(mask);
+        ASSERT_FALSE(made.error);
+        EXPECT_EQ(fs::status(d / "new.sig").permissions(), mode) << std::oct << umask;
+        fs::remove(d / "new.sig");
+    }
 
     if (::geteuid() != 0)
         return;  // only root may give a file away
@@ -419,6 +424,10 @@ TEST(ReplaceFileTest, AKilledInPlaceRewriteIsPutRightByTheNextRun)
     const ReplaceOutcome failed = replaceFile(d / "t.sig", Bytes(44, 3), calls);
     ASSERT_TRUE(failed.error);
     EXPECT_EQ(readBytes(d / "u.sig"), Bytes(404, 1));
+    // The old content is on disk before the copy that holds it goes.
+    const auto copyGone = std::find(calls.steps.begin(), calls.steps.end(), "syncFolder");
+    ASSERT_NE(copyGone, calls.steps.begin());
+    EXPECT_EQ(*std::prev(copyGone), "sync") << ::testing::PrintToString(calls.steps);
     ASSERT_EQ(failed.warnings.size(), 1u);
     EXPECT_NE(failed.warnings.front().find("put back the old content of"), std::string::npos) << failed.warnings[0];
     EXPECT_FALSE(std::filesystem::exists(oldCopyOf(d / "t.sig")));
@@ -525,6 +534,7 @@ TEST(ReplaceFileTest, APlantedTemporaryIsNeverUsed)
         std::filesystem::create_symlink(d / "victim", link);
     struct Planted : ReplaceCalls {
         std::vector<std::filesystem::path> names;
+        bool unnamed = true;
         std::filesystem::path tempName(const std::filesystem::path& folder) override
         {
             if (names.empty())
@@ -533,18 +543,27 @@ TEST(ReplaceFileTest, APlantedTemporaryIsNeverUsed)
             names.erase(names.begin());
             return name;
         }
+        bool unnamedTemporary() override { return unnamed; }
     } calls;
-    calls.names = {planted, link};
 #ifndef _WIN32
     // A live run's: held, so that the cleanup leaves it.
     const int held = ::open(planted.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 #endif
-    ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2), calls).error);
-    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
-    EXPECT_EQ(readBytes(d / "victim"), Bytes(8, 6));
+    // Named when it is whole, or from the start where the file system
+    // cannot make it unnamed.
+    for (const bool unnamed : {true, false}) {
+        calls.names = {planted, link};
+        calls.unnamed = unnamed;
+        ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2), calls).error) << unnamed;
+        EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2)) << unnamed;
+        EXPECT_EQ(readBytes(d / "victim"), Bytes(8, 6)) << unnamed;
 #ifndef _WIN32
-    EXPECT_EQ(readBytes(planted), Bytes(8, 5));
+        EXPECT_EQ(readBytes(planted), Bytes(8, 5)) << unnamed;
+#endif
+        std::filesystem::remove(d / "t.sig");
+    }
+#ifndef _WIN32
     ::close(held);
 #endif
 }

@@ -32,6 +32,9 @@ public:
     virtual std::error_code syncFolder(const std::filesystem::path& folder);
     // The name of a new temporary file in `folder` (random: it cannot be predicted).
     virtual std::filesystem::path tempName(const std::filesystem::path& folder);
+    // Whether a temporary may be made without a name (O_TMPFILE, where the
+    // file system has it); false takes the way of the file systems without.
+    virtual bool unnamedTemporary() { return true; }
 };
 
 ReplaceCalls& systemReplaceCalls();

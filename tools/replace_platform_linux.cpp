@@ -222,14 +222,16 @@ std::error_code createTemp(const fs::path& folder, ReplaceCalls& calls, File& fi
     // Unnamed until it is whole (nameTemp): a run killed meanwhile leaves
     // nothing, even in a folder it may not list to clean up.
     path.clear();
-    file = File(::open(orDot(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600));
-    if (file.isOpen()) {
-        if (::flock(fd(file.get()), LOCK_EX) == 0)
-            return {};
-        return lastError();
+    if (calls.unnamedTemporary()) {
+        file = File(::open(orDot(folder), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600));
+        if (file.isOpen()) {
+            if (::flock(fd(file.get()), LOCK_EX) == 0)
+                return {};
+            return lastError();
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return lastError();
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return lastError();
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = calls.tempName(folder);
         file = File(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
