@@ -323,6 +323,27 @@ TEST_F(TableSearchTest, CommandLineSearchesThePlayersFolderThenItsOwn)
     const auto run = testing::runProgram(cli, {"decode", "--json", pathText(games / "Street race.rp3")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("\"tires\":100"), std::string::npos) << run.out;
+#ifndef _WIN32
+    // What the search passed over or chose between, decode says.
+    if (testing::symlinksWork()) {
+        std::filesystem::create_symlink(playerFolder / "gone.sig", playerFolder / "tires.sig");
+        std::filesystem::rename(playerFolder / "aero.sig", playerFolder / "AERO.SIG");
+        std::filesystem::copy_file(playerFolder / "AERO.SIG", playerFolder / "Aero.sig");
+        const auto warned = testing::runProgram(cli, {"decode", "--json", pathText(games / "Street race.rp3")});
+        EXPECT_EQ(warned.exitCode, 0) << warned.err;
+        EXPECT_NE(warned.err.find("zelvaro-cli: warning: " + pathText(playerFolder / "tires.sig") +
+                                  ": a link to a missing file, passed over\n"),
+                  std::string::npos)
+            << warned.err;
+        EXPECT_NE(warned.err.find("zelvaro-cli: warning: several names in " + pathText(playerFolder) +
+                                  " stand for aero.sig: AERO.SIG Aero.sig; took AERO.SIG\n"),
+                  std::string::npos)
+            << warned.err;
+        std::filesystem::remove(playerFolder / "tires.sig");
+        std::filesystem::remove(playerFolder / "Aero.sig");
+        std::filesystem::rename(playerFolder / "AERO.SIG", playerFolder / "aero.sig");
+    }
+#endif
 
     const auto tables = testing::runProgram(cli, {"tables"});
     EXPECT_EQ(tables.exitCode, 0) << tables.out << tables.err;
