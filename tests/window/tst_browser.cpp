@@ -398,12 +398,17 @@ private slots:
             off_thread::setBeforeWork({});
         });
         FileList list;
+        list.setPath(d / "none");  // the first pass's wait spent
+        QTRY_VERIFY(!list.isListing());
+        // Each pass of the event loop has a wait of its own, not only the first.
         int atOnce = 0;  // of a few tries: a loaded machine may miss the wait once
         for (int i = 0; i < 5 && atOnce == 0; ++i) {
+            QTest::qWait(static_cast<int>(programListingWait.count()) + 1);  // the last pass's wait over
             list.setPath(d.path());
             atOnce += list.count() == 3 && !list.isListing();
             QTRY_VERIFY(!list.isListing());
             list.setPath(d / "none");
+            QTRY_VERIFY(!list.isListing());
         }
         QVERIFY(atOnce > 0);
     }
