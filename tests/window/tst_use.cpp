@@ -651,6 +651,30 @@ private slots:
         QTest::keyClick(none.findChild<FileList*>("File1"), Qt::Key_Down);
         QCOMPARE(line->text(), QString("Special thanx to: Morvik and Quellan"));
         QCOMPARE(line->toolTip(), QString());
+
+        // A drop that leaves tables missing names those still missing; a click ends the notice.
+        zelvaro::TableFolders own;
+        own.folders = {empty.path()};
+        own.playerFolder = empty.path();
+        Form1 dropped(own, f->tools.path(), f->games.path(), f->messages);
+        dropped.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dropped));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fromFsPath(f->tables / "engine.sig"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dropped, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dropped, &drop);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(std::filesystem::exists(empty / "engine.sig"));
+        auto* left = dropped.findChild<QLabel*>("Label17");
+        QCOMPARE(left->toolTip(), "Missing brakes.sig, steering.sig, gears.sig, suspen.sig, aero.sig, tires.sig: put "
+                                  "them in " +
+                                      QDir::toNativeSeparators(fromFsPath(empty.path())) + ", or drop them here");
+        QTest::mouseClick(dropped.findChild<FileList*>("File1")->viewport(), Qt::LeftButton);
+        QCOMPARE(left->toolTip(), QString());
+        QCOMPARE(left->text(), QString("Special thanx to: Morvik and Quellan"));
     }
 
 #ifndef _WIN32
