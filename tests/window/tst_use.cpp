@@ -614,6 +614,17 @@ private slots:
         // Tables and a game file together are neither, and two game files are not one.
         QVERIFY(!drop({downloads / "ENGINE.SIG", f->games / "Rally stage 3.rp3"}));
         QVERIFY(!drop({f->games / "Baseline.rp3", f->games / "Rally stage 3.rp3"}));
+        // A web link among tables, first or last, makes the drop none of ours.
+        for (const bool linkFirst : {true, false}) {
+            QMimeData web;
+            QList<QUrl> urls{QUrl::fromLocalFile(fromFsPath(downloads / "ENGINE.SIG"))};
+            urls.insert(linkFirst ? 0 : 1, QUrl("https://example.org/brakes.sig"));
+            web.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+            enter.setAccepted(false);
+            QApplication::sendEvent(f->form.get(), &enter);
+            QVERIFY(!enter.isAccepted());
+        }
     }
 
     // Tables found nowhere are named at start in the credits line, with where
