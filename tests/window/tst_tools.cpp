@@ -73,6 +73,27 @@ private slots:
         QCOMPARE(zelvaro::testing::snapshot(f->tools.path()), before);
     }
 
+    // What the builder did besides, such as putting back a table that a
+    // killed run left half written, is said before "gotowe".
+    void theBuildersWarningsAreShown()
+    {
+        const auto& aero = *zelvaro::findParameter("aero");
+        zelvaro::demo::writeSamples(f->tools.path(), f->set, aero);
+        zelvaro::demo::writeFile(f->tools / "aero.sig", zelvaro::demo::Bytes(404, 1));
+        std::error_code noLinks;
+        std::filesystem::create_hard_link(f->tools / "aero.sig", f->tools / "aero link.sig", noLinks);
+        if (noLinks)
+            QSKIP("no hard links here");
+        zelvaro::demo::writeFile(zelvaro::oldCopyOf(f->tools / "aero.sig"), zelvaro::demo::Bytes(404, 1));
+        f->find<QPushButton>("Command1")->click();
+        QCOMPARE(f->messages.messages.size(), 2);
+        QVERIFY(f->messages.messages[0].warning);
+        QVERIFY2(f->messages.messages[0].text.startsWith("Put back the old content of "),
+                 qPrintable(f->messages.messages[0].text));
+        QCOMPARE(f->messages.messages[1].text, QString("gotowe"));
+        QCOMPARE(zelvaro::testing::readBytes(f->tools / "aero link.sig"), f->set.of(aero));
+    }
+
     void glidesGoOnWhileTheBoxIsOpen()
     {
         // A sink that, like a modal box, runs the event loop until it is closed.
