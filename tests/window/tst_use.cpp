@@ -473,6 +473,12 @@ private slots:
         QTest::keyClick(link, Qt::Key_Return);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(f->messages.messages.size(), 1);  // Extract with no file selected says so
+        // A click opens it; a press dragged off it before the release does not.
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(clicked.count(), 2);
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().bottomRight() + QPoint(20, 20));
+        QCOMPARE(clicked.count(), 2);
         QVERIFY(f->messages.messages.front().text.startsWith("No game file is selected."));
     }
 
