@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "batch/text_forms.h"
 #include "cli/decode_command.h"
 #include "decoder/file_io.h"
+#include "decoder/game_folder.h"
 #include "demo/demo_data.h"
 #include "support/demo_folders.h"
 #include "support/run_program.h"
@@ -594,6 +596,29 @@ TEST(ParallelDecodeTest, AHeldBackReaderKeepsItsPlaceAndAtMostEightRead)
     EXPECT_TRUE(run(options) == one);
     EXPECT_LE(readers.size(), batch::kMaxReaders);
     EXPECT_LT(*readers.rbegin(), batch::kMaxReaders);
+}
+
+// A read taken up again at a file (a save after Stop) hands on each file from
+// there once, in order, with one reader or several.
+TEST(ParallelDecodeTest, AReadTakenUpAgainHandsOnEachFileOnce)
+{
+    TempDir games;
+    for (int i = 0; i < 150; ++i)
+        demo::writeFile(games / ("lap " + std::to_string(1000 + i) + ".rp3"), demo::Bytes(8, 0));
+    const GameFolder folder(games.path());
+    ASSERT_EQ(folder.names().size(), 150u);
+    for (const unsigned jobs : {1u, 2u, 8u})
+        for (const std::size_t first : {std::size_t{0}, std::size_t{1}, std::size_t{70}, std::size_t{149}}) {
+            std::vector<std::size_t> handed;
+            EXPECT_TRUE(batch::readInOrder(folder, {.jobs = jobs, .first = first, .beforeBlock = {}},
+                                           [&](std::size_t i, const CodeBlockRead&) {
+                                               handed.push_back(i);
+                                               return true;
+                                           }));
+            std::vector<std::size_t> expected(150 - first);
+            std::iota(expected.begin(), expected.end(), first);
+            EXPECT_EQ(handed, expected) << jobs << " readers from " << first;
+        }
 }
 
 #ifdef _WIN32
