@@ -300,6 +300,14 @@ TEST_F(TableSearchTest, UnsearchableFoldersAndDanglingLinksArePassedOver)
     const auto told = tables.out.find("cannot search");
     ASSERT_NE(told, std::string::npos) << tables.out;
     EXPECT_EQ(tables.out.find("cannot search", told + 1), std::string::npos) << tables.out;
+    // Named alone (--tables), such a folder holds no table that could be read: none is called missing.
+    const auto only = testing::runProgram(program / testing::cliProgram().filename(),
+                                          {"tables", "--tables", pathText(player / tooLong)});
+    EXPECT_EQ(only.exitCode, 1);
+    EXPECT_NE(only.out.find("engine.sig: cannot be read (" + pathText(player / tooLong / "engine.sig")),
+              std::string::npos)
+        << only.out;
+    EXPECT_EQ(only.out.find("missing"), std::string::npos) << only.out;
 #endif
 }
 
