@@ -608,6 +608,16 @@ TEST_F(DecodeFilesTest, UnreadableGameFilesAreErrorsNamingThePath)
     EXPECT_EQ(testing::snapshot(games.path()), before) << "a missing game file must not be created";
 }
 
+// A failing call that leaves errno 0 (a short write, some drivers) is
+// still a failure: an I/O error, never success.
+TEST(ReadAtTest, AFailureWithoutErrnoIsStillAnError)
+{
+    errno = 0;
+    EXPECT_EQ(lastError(), std::errc::io_error);
+    errno = EACCES;
+    EXPECT_EQ(lastError(), std::errc::permission_denied);
+}
+
 #ifdef _WIN32
 // A reader holds a file with delete sharing, so that the game (or the
 // player) may move or delete a save while it is read; the reader keeps the
