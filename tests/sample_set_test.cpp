@@ -81,6 +81,13 @@ TEST(SampleSetTest, MistakesAreNamedAndWriteNothing)
              demo::writeFile(f / "10.rp3", demo::makeGameFile(set, settings, 7));
          },
          "Tires: 10.rp3 holds another code than 09.rp3; was the slider left at -100 for 10.rp3?"},
+        {"a slider moved back to an earlier sample's value",
+         [&set](const auto& f) {
+             demo::Settings settings = demo::sampleSetSettings(40);
+             settings[brakes.index()] = sampleSetValue(brakes, 30);
+             demo::writeFile(f / "40.rp3", demo::makeGameFile(set, settings, 7));
+         },
+         "Brake balance: 30.rp3 and 40.rp3 hold the same code; was the slider moved to -22 for 40.rp3?"},
         {"tires not moved at its step",
          [&set](const auto& f) { demo::writeSampleSet(f, set, {.parameter = &tires, .sample = 11}); },
          "Tires: 10.rp3 and 11.rp3 hold the same code; was the slider moved to -80 for 11.rp3?"},
