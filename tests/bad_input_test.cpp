@@ -445,6 +445,17 @@ TEST(BadInputTest, AFolderSwappedAfterTheListingIsNotRead)
     fs::create_directories(root / "other");
     demo::writeFile(root / "games" / "a.rp3", game);
     demo::writeFile(root / "other" / "a.rp3", demo::makeGameFile(demo::makeTables(4), kSettings, 2));
+    // Gone since it was listed: one error, the folder's, before any file is read.
+    {
+        GameFolder gone(root / "games");
+        ASSERT_EQ(gone.names().size(), 1u);
+        fs::rename(root / "games", root / "games.gone");
+        const auto vanished = gone.openForReading();
+        fs::rename(root / "games.gone", root / "games");
+        ASSERT_TRUE(vanished);
+        EXPECT_EQ(vanished->path, root / "games");
+        EXPECT_EQ(vanished->code, std::errc::no_such_file_or_directory) << vanished->message();
+    }
     GameFolder folder(root / "games");
     ASSERT_EQ(folder.names().size(), 1u);
     fs::rename(root / "games", root / "games.old");

@@ -637,6 +637,20 @@ TEST(CliUsageTest, WildcardsAreExpandedOnWindows)
     EXPECT_NE(run.out.find("Street race.rp3"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Żółw ŠKODA.rp3"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('*'), std::string::npos) << run.out;
+
+    // "*" stands for the folder's entries, never for "." or "..".
+    std::filesystem::create_directory(d / "games" / "season");
+    const auto all =
+        runProgram(testing::cliProgram(), {"decode", "--tables", (d / "tables").string(), pathText(d / "games" / "*")});
+    EXPECT_EQ(all.err.find(".."), std::string::npos) << all.err;
+    EXPECT_EQ(all.out.find(".."), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Street race.rp3"), std::string::npos) << all.out;
+    // A pattern that matches nothing is named as given, not taken for no path at all.
+    const auto none = runProgram(testing::cliProgram(),
+                                 {"decode", "--tables", (d / "tables").string(), pathText(d / "none" / "*.rp3")});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_NE(none.err.find(pathText(d / "none" / "*.rp3")), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("required"), std::string::npos) << none.err;
 }
 #endif
 

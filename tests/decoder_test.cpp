@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <map>
 
 #include <algorithm>
@@ -638,6 +642,24 @@ TEST(ReadAtTest, AFileBeingReadCanBeMovedAndDeleted)
     EXPECT_FALSE(deleted) << deleted.message();
     EXPECT_FALSE(read.error) << read.error.message();
     EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), Bytes(4, 1));
+}
+
+// An invalid name and a file another program holds shut are said in plain
+// words (no such file, permission denied), not as the system's codes.
+TEST(ReadAtTest, WindowsFailuresAreSaidPlainly)
+{
+    TempDir d;
+    const CodeBlockRead invalid = ReadCodeBlock(d / "a<b.rp3");
+    ASSERT_TRUE(invalid.error);
+    EXPECT_EQ(invalid.error->code, std::errc::no_such_file_or_directory) << invalid.error->message();
+    demo::writeFile(d / "held.rp3", Bytes(8000, 0));
+    const HANDLE held =
+        CreateFileW((d / "held.rp3").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const CodeBlockRead locked = ReadCodeBlock(d / "held.rp3");
+    CloseHandle(held);
+    ASSERT_TRUE(locked.error);
+    EXPECT_EQ(locked.error->code, std::errc::permission_denied) << locked.error->message();
 }
 #endif
 

@@ -38,6 +38,7 @@ TEST(StandardTableFoldersTest, FollowTheEnvironment)
          {"C:\\Users\\p\\AppData\\Roaming\\Zelvaro", "C:\\Zelvaro"},
          "C:\\Users\\p\\AppData\\Roaming\\Zelvaro"},
         {"no roaming folder", {}, "C:\\Zelvaro", {"C:\\Zelvaro"}, ""},
+        {"a relative roaming folder is none", {{"APPDATA", "AppData\\Roaming"}}, "C:\\Zelvaro", {"C:\\Zelvaro"}, ""},
     };
 #else
     const FoldersCase cases[] = {

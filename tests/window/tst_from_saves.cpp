@@ -2,6 +2,7 @@
 // into the folder it watches one by one, as the game would write them.
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -338,6 +340,21 @@ private slots:
         QVERIFY2(!dialog->status().contains("was not taken"), qPrintable(dialog->status()));
         QCOMPARE(dialog->nextSample(), 3);
         QVERIFY(takes(*dialog, 3));
+    }
+
+    // At rest the dialog lists the game's folder at most once a second
+    // (where the watch cannot hear a save written in place), never busily.
+    void atRestTheDialogLooksAtMostOnceASecond()
+    {
+        auto dialog = open();
+        std::atomic<int> listings = 0;
+        off_thread::setBeforeWork([&listings] { ++listings; });
+        const auto restore = qScopeGuard([] { off_thread::setBeforeWork({}); });
+        dialog->takeNewSave();  // a look that finds nothing new
+        QEventLoop rest;        // a plain event loop: qWait would sleep between its passes
+        QTimer::singleShot(900, &rest, &QEventLoop::quit);
+        rest.exec();
+        QVERIFY2(listings <= 2, qPrintable(QString::number(listings)));
     }
 
     // A game that writes a log all the time holds no save back: only saves
