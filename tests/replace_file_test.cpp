@@ -163,6 +163,25 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
 #endif
 
 #ifdef _WIN32
+// A copy that a live run holds (it is writing it) is that run's: another
+// run neither reports it unreadable nor puts it back.
+TEST(ReplaceFileTest, ALiveRunsCopyIsLeftToIt)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(404, 1));
+    const auto copy = oldCopyOf(d / "t.sig");
+    demo::writeFile(copy, Bytes(404, 9));
+    const HANDLE held = CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+    CloseHandle(held);
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    EXPECT_TRUE(outcome.warnings.empty()) << outcome.warnings.front();
+    EXPECT_EQ(readBytes(d / "t.sig"), Bytes(4, 2));
+    EXPECT_EQ(readBytes(copy), Bytes(404, 9));
+}
+
 // Another user may have made c:\zelvaro\ before the player: a folder (or a
 // file) that someone else owns is not written into. Wine has one user, so
 // the owners come through the seam.
@@ -311,6 +330,8 @@ TEST(ReplaceFileTest, DeadRunsTemporaryFilesGoLiveOnesStay)
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 2)).error);
     EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
     release();
+    // Not marked for deletion meanwhile either (Windows ends such a file with its last handle).
+    EXPECT_EQ(ourTemps(d.path()), std::vector<std::string>{live});
     ASSERT_FALSE(replaceFile(d / "t.sig", Bytes(4, 3)).error);
     EXPECT_TRUE(ourTemps(d.path()).empty());
 }
