@@ -364,6 +364,7 @@ private slots:
         std::filesystem::copy_file(f.games / "Street race.rp3", big / "Zandvoort.rp3");
         QVERIFY(f.form->openFolder(big));
         auto* files = f.find<FileList>("File1");
+        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
         QCOMPARE(files->count(), kFiles + 1);
         QCOMPARE(files->text(kFiles), QString("Zandvoort.rp3"));
 

@@ -78,6 +78,9 @@ WindowFixture::~WindowFixture()
 void WindowFixture::select(const QString& name) const
 {
     auto* files = find<FileList>("File1");
+    // A loaded machine may not have listed the folder within the window's short wait.
+    if (!QTest::qWaitFor([files] { return !files->isListing(); }, 30000))
+        qFatal("File1 is still listing its folder");
     const int row = rowOf(files, name);
     if (row < 0)
         qFatal("File1 does not list %s", qPrintable(name));
@@ -116,6 +119,9 @@ void WindowTest::init()
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
     else
         QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
+    // Each test starts from a window at rest: its folder listed, however loaded the machine.
+    auto* files = f->find<FileList>("File1");
+    QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));
 }
 
 void WindowTest::cleanup()
