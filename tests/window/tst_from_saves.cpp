@@ -87,6 +87,18 @@ class TestFromSaves : public QObject {
         };
         QVERIFY2(until(answered), qPrintable(dialog.status()));
     }
+    // One look, its listing held until the look has returned and then run
+    // to its end; then `beforeTheAnswer`, then the answer taken.
+    static void lookOnce(TablesFromSaves& dialog, ListingsHeld& held, const std::function<void()>& beforeTheAnswer = {})
+    {
+        dialog.takeNewSave();
+        held.gate.release();
+        off_thread::settle();
+        if (beforeTheAnswer)
+            beforeTheAnswer();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     // The check saves, made as asked, and every sample a check points at taken again.
     void finishChecks(TablesFromSaves& dialog)
     {
@@ -373,6 +385,50 @@ private slots:
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), bytes);
         QVERIFY(lines > 5);
     }
+
+    // A save that grows between the listing that found it still and its
+    // copy is not kept cut short: it is taken whole at its next look.
+    void aSaveThatGrowsWhileCopiedIsTakenWhole()
+    {
+        auto dialog = open();
+        dialog->setSettle(1000000);  // the test looks, not the settle
+        ListingsHeld held;
+        const auto lookUntil = [&](const std::function<void()>& beforeTheAnswer) {
+            lookOnce(*dialog, held, beforeTheAnswer);
+        };
+        const Bytes whole = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(1), 91, 30000);
+        const auto file = game->path() / "Growing.rp3";
+        zelvaro::demo::writeFile(file, Bytes(whole.begin(), whole.begin() + 20000));  // the settings in it
+        lookUntil([] {});                                                             // seen
+        lookUntil([&] { zelvaro::demo::writeFile(file, whole); });  // still when listed, grown when copied
+        QCOMPARE(dialog->nextSample(), 1);
+        lookUntil([] {});
+        lookUntil([] {});
+        QCOMPARE(dialog->nextSample(), 2);
+        QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), whole);
+    }
+
+#ifndef _WIN32
+    // A save that cannot be read is said once, not again at every look after.
+    void anUnreadableSaveIsSaidOnce()
+    {
+        auto dialog = open();
+        dialog->setSettle(1000000);
+        ListingsHeld held;
+        std::filesystem::create_symlink("/proc/self/mem", game->path() / "Locked.rp3");  // its reading fails
+        lookOnce(*dialog, held);
+        lookOnce(*dialog, held);
+        QVERIFY2(dialog->status().startsWith("Cannot take Locked.rp3: "), qPrintable(dialog->status()));
+        save("Save 1.rp3", zelvaro::demo::sampleSetSettings(1), 1);
+        lookOnce(*dialog, held);
+        lookOnce(*dialog, held);
+        QCOMPARE(dialog->nextSample(), 2);
+        const QString taken = dialog->status();
+        lookOnce(*dialog, held);
+        lookOnce(*dialog, held);
+        QCOMPARE(dialog->status(), taken);
+    }
+#endif
 
     // A game that saves over one name, written in place or through a
     // temporary renamed over it: each save is the next sample.
