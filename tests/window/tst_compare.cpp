@@ -608,14 +608,9 @@ private slots:
         QVERIFY(openStoppedOnManyFiles());
         zelvaro::testing::Gate gate;
         const auto release = qScopeGuard([&gate] { gate.open(); });
-        compare_->setBeforeBlock([&gate](unsigned, std::size_t block) {
-            if (block > 0)
-                gate.pass();
-        });
         // After the 200 laps in the listing's order: blocks later.
-        compare_->compare(f->games.path(), f->games / "Monza qualifying.rp3");
-        auto* table = compare_->findChild<QTableView*>("compareTable");
-        QVERIFY(QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000));
+        QTableView* table = comparedHeldAfterTheFirstBlock(gate, nullptr, f->games / "Monza qualifying.rp3");
+        QVERIFY(table);
         compare_->setReference(f->games / "Baseline.rp3");
         gate.open();
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
@@ -751,10 +746,11 @@ private:
         compare_->stop();
         return QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000);
     }
-    // The compare window on the games folder again, its readers held at
-    // `gate` after the first block (counted in `blocks`): the table once its
-    // first 64 rows are in, or none.
-    QTableView* comparedHeldAfterTheFirstBlock(zelvaro::testing::Gate& gate, std::atomic<int>* blocks = nullptr)
+    // The compare window on the games folder again (with `reference`), its
+    // readers held at `gate` after the first block (counted in `blocks`):
+    // the table once its first 64 rows are in, or none.
+    QTableView* comparedHeldAfterTheFirstBlock(zelvaro::testing::Gate& gate, std::atomic<int>* blocks = nullptr,
+                                               const std::optional<std::filesystem::path>& reference = {})
     {
         compare_->setBeforeBlock([&gate, blocks](unsigned, std::size_t block) {
             if (blocks)
@@ -762,7 +758,7 @@ private:
             if (block > 0)
                 gate.pass();  // the first 64 files come, the rest wait
         });
-        compare_->compare(f->games.path());
+        compare_->compare(f->games.path(), reference);
         auto* table = compare_->findChild<QTableView*>("compareTable");
         return QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000) ? table : nullptr;
     }
