@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(dialog->nextSample(), 1);
         QVERIFY(dialog->findChild<QLabel*>("sampleInstruction")->text().startsWith("Set Engine tuning, "));
         const Bytes first = save("Save 1.rp3", zelvaro::demo::sampleSetSettings(1), 1);
-        QTRY_COMPARE(dialog->nextSample(), 2);
+        QVERIFY2(until([&] { return dialog->nextSample() == 2; }), qPrintable(dialog->status()));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), first);
         QCOMPARE(zelvaro::testing::readBytes(game->path() / "Save 1.rp3"), first);  // the game's own stays
         QVERIFY(takes(*dialog, 2));
@@ -340,15 +340,18 @@ private slots:
         }
         QCOMPARE(dialog->nextSample(), 1);
         zelvaro::demo::writeFile(zeros, first);
-        QTRY_COMPARE(dialog->nextSample(), 2);
+        QVERIFY2(until([&] { return dialog->nextSample() == 2; }), qPrintable(dialog->status()));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), first);
 
         const Bytes full = zelvaro::demo::makeGameFile(set, zelvaro::demo::sampleSetSettings(2), 77, 30000);
         const auto file = game->path() / "Chunked.rp3";
         zelvaro::demo::writeFile(file, Bytes(full.begin(), full.begin() + 10000));  // past the settings
-        QTRY_COMPARE(dialog->nextSample(), 3);
+        QVERIFY2(until([&] { return dialog->nextSample() == 3; }), qPrintable(dialog->status()));
         zelvaro::demo::writeFile(file, full);
-        QTRY_COMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3"), full);
+        QVERIFY(until([&] {
+            return std::filesystem::exists(player->path() / "samples" / "02.rp3") &&
+                   zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3") == full;
+        }));
         QVERIFY2(!dialog->status().contains("was not taken"), qPrintable(dialog->status()));
         QCOMPARE(dialog->nextSample(), 3);
         QVERIFY(takes(*dialog, 3));

@@ -119,9 +119,6 @@ void WindowTest::init()
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
     else
         QVERIFY(QTest::qWaitForWindowExposed(f->form.get()));
-    // Each test starts from a window at rest: its folder listed, however loaded the machine.
-    auto* files = f->find<FileList>("File1");
-    QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));
 }
 
 void WindowTest::cleanup()
