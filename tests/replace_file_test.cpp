@@ -163,6 +163,25 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
 #endif
 
 #ifdef _WIN32
+// A link swapped in after the path was checked is not written through: the
+// file is opened as itself, never as what a link there leads to.
+TEST(ReplaceFileTest, ALinkSwappedInAfterTheCheckIsNotWrittenThrough)
+{
+    if (!testing::symlinksWork())
+        GTEST_SKIP() << "no symbolic links here";
+    TempDir d;
+    demo::writeFile(d / "victim", Bytes(4, 6));
+    std::filesystem::create_hard_link(d / "victim", d / "victim's other name");  // rewritten in place, if at all
+    std::filesystem::create_symlink(d / "victim", d / "t.sig");
+    auto& reparse = replace::reparsePointCall();
+    const auto systemReparse = reparse;
+    reparse = [](const std::filesystem::path&) { return false; };  // what the check saw, before the swap
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+    reparse = systemReparse;
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(readBytes(d / "victim"), Bytes(4, 6));
+}
+
 // A copy that a live run holds (it is writing it) is that run's: another
 // run neither reports it unreadable nor puts it back.
 TEST(ReplaceFileTest, ALiveRunsCopyIsLeftToIt)
