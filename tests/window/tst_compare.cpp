@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -670,6 +672,48 @@ private slots:
                  QString("There is nothing to save yet: the folder is still being listed."));
         QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
         QVERIFY(!std::filesystem::exists(f->tools / "setups.csv"));
+    }
+
+    // Save as CSV through its dialog keeps nothing between runs: Qt's file
+    // dialog leaves the settings of Qt programs (a file; the registry on
+    // Windows) as they were, before and after it.
+    void saveAsCsvThroughItsDialogKeepsNothing()
+    {
+        open();
+        const auto config = toFsPath(qEnvironmentVariable("XDG_CONFIG_HOME"));
+        const auto qtSettings = [] {
+            QSettings settings(QSettings::UserScope, "QtProject");
+            QStringList entries;
+            for (const QString& key : settings.allKeys())
+                entries << key + '=' + settings.value(key).toString();
+            return entries;
+        };
+        for (const bool played : {false, true}) {
+            if (played) {  // another Qt program's dialog was there first
+                QSettings settings(QSettings::UserScope, "QtProject");
+                settings.setValue("FileDialog/viewMode", "Detail");
+            }
+            const auto files = zelvaro::testing::snapshot(config);
+            const QStringList settingsBefore = qtSettings();
+            const auto target = f->tools / (played ? "second.csv" : "first.csv");
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    answer.stop();
+                    // Typed, as the player would: selectFile() may wait for the dialog's listing.
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(fromFsPath(target));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            });
+            answer.start(10);
+            QSignalSpy done(compare_, &CompareWindow::csvSaved);
+            compare_->findChild<QPushButton*>("compareSave")->click();
+            QVERIFY(!done.isEmpty() || done.wait(20000));
+            QVERIFY(done.front().front().toBool());
+            QVERIFY(std::filesystem::exists(target));
+            QCOMPARE(zelvaro::testing::snapshot(config), files);
+            QCOMPARE(qtSettings(), settingsBefore);
+        }
     }
 
     void screenReadersHearTheTableHeadersAndCells()

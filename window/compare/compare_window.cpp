@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "batch/text_forms.h"
+#include "window/common/file_dialogs.h"
 #include "window/common/message_sink.h"
 #include "window/common/on_screen.h"
 #include "window/common/palette_colours.h"
@@ -462,7 +462,7 @@ std::filesystem::path CompareWindow::withCsvExtension(std::filesystem::path file
 
 void CompareWindow::chooseCsvFile()
 {
-    const QString name = QFileDialog::getSaveFileName(
+    const QString name = file_dialogs::saveFileName(
         this, tr("Save as CSV"), fromFsPath(csvSuggestion(decoding_ ? decoding_->folder : std::filesystem::path())),
         tr("CSV files (*.csv)"));
     if (!name.isEmpty())

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -24,6 +23,7 @@
 #include "tools/sample_names.h"
 #include "tools/sample_set.h"
 #include "window/browser/folder_watch.h"
+#include "window/common/file_dialogs.h"
 #include "window/common/message_sink.h"
 #include "window/common/paths.h"
 #include "window/common/utf8_text.h"
@@ -275,7 +275,7 @@ void TablesFromSaves::setGameFolder(const std::filesystem::path& folder)
 void TablesFromSaves::chooseFolder()
 {
     const QString chosen =
-        QFileDialog::getExistingDirectory(this, tr("The folder the game saves into"), fromFsPath(gameFolder_));
+        file_dialogs::existingFolder(this, tr("The folder the game saves into"), fromFsPath(gameFolder_));
     if (!chosen.isEmpty())
         setGameFolder(toFsPath(chosen));
 }
