@@ -332,6 +332,22 @@ private slots:
     // leave at their narrowest (and at least half the width), beyond which
     // the longest is elided; the settings share the rest, each at least as
     // wide as its widest value.
+    // The widest name is whole, though another has more letters.
+    void theWidestNameFitsNotTheLongest()
+    {
+        const QString narrow = "Setup " + QString(40, 'i') + ".rp3", wide = "Setup " + QString(16, 'W') + ".rp3";
+        for (const QString& name : {narrow, wide})
+            std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / toFsPath(name));
+        auto* table = open();
+        const QFontMetrics metrics = table->fontMetrics();
+        QVERIFY(metrics.horizontalAdvance(wide) > metrics.horizontalAdvance(narrow));
+        QVERIFY(metrics.horizontalAdvance(wide) < table->viewport()->width() / 2);
+        QVERIFY2(table->horizontalHeader()->sectionSize(0) >= metrics.horizontalAdvance(wide),
+                 qPrintable(QString("%1 for %2")
+                                .arg(table->horizontalHeader()->sectionSize(0))
+                                .arg(metrics.horizontalAdvance(wide))));
+    }
+
     void theNameColumnFitsItsNames_data()
     {
         QTest::addColumn<int>("length");

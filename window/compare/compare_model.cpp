@@ -34,7 +34,7 @@ void CompareModel::setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, 
     if (folder_)
         rows_.values.reserve(folder_->names().size());
     reference_ = -1;
-    longest_ = -1;
+    longest_.clear();
     endResetModel();
 }
 
@@ -43,9 +43,17 @@ void CompareModel::add(const CompareRows& decoded)
     if (decoded.size() == 0)
         return;
     const auto& names = folder_->names();
-    for (std::size_t i = rows_.size(); i < rows_.size() + decoded.size(); ++i)
-        if (longest_ < 0 || names[i].size() > names[static_cast<std::size_t>(longest_)].size())
-            longest_ = static_cast<int>(i);
+    const auto units = [&names](int row) { return names[static_cast<std::size_t>(row)].size(); };
+    for (std::size_t i = rows_.size(); i < rows_.size() + decoded.size(); ++i) {
+        const auto size = names[i].size();
+        if (longest_.size() == kLongest && size <= units(longest_.back()))
+            continue;
+        const auto at = std::upper_bound(longest_.begin(), longest_.end(), size,
+                                         [&units](std::size_t s, int row) { return s > units(row); });
+        longest_.insert(at, static_cast<int>(i));
+        if (longest_.size() > kLongest)
+            longest_.pop_back();
+    }
     beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + decoded.size()) - 1);
     rows_.append(decoded);
     endInsertRows();

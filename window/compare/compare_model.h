@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "window/compare/compare_rows.h"
 
@@ -39,9 +40,9 @@ public:
     void setFolder(std::shared_ptr<const zelvaro::GameFolder> folder, const CompareTables& tables);
     // `decoded`'s rows go into the table after those in so far.
     void add(const CompareRows& decoded);
-    // The row whose name has the most bytes, -1 without rows: the widest
-    // name, near enough, without measuring every one.
-    int longestName() const { return longest_; }
+    // The rows whose names have the most units, the longest first (a few):
+    // the widest name is among them, near enough, without measuring every one.
+    const std::vector<int>& longestNames() const { return longest_; }
 
     const zelvaro::GameFolder* folder() const { return folder_.get(); }
     // The rows in the table that hold a file that could not be read.
@@ -89,5 +90,6 @@ private:
     CompareTables tables_;
     CompareRows rows_;
     int reference_ = -1;
-    int longest_ = -1;
+    static constexpr std::size_t kLongest = 32;
+    std::vector<int> longest_;
 };

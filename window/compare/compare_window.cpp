@@ -233,14 +233,14 @@ void CompareWindow::takeDecoded()
         std::swap(*taken_, d->decoded);
         done = d->done;
     }
-    const int longest = model_->longestName();
+    const std::vector<int> longest = model_->longestNames();
     const bool wasEmpty = model_->rowCount() == 0;
     const bool arrived = taken_->size() > 0;
     // Every row that arrived goes in at once: 200,000 rows, sorted by a
     // setting, take 32 ms (docs/performance.md).
     model_->add(*taken_);
     taken_->clear();
-    if (model_->longestName() != longest)
+    if (model_->longestNames() != longest)
         fitColumns();
     progress_->setValue(model_->rowCount());
     if (d->reference && model_->reference() < 0 && model_->folder()) {
@@ -500,11 +500,10 @@ void CompareWindow::resizeEvent(QResizeEvent* event)
 void CompareWindow::fitColumns()
 {
     auto* header = table_->horizontalHeader();
-    const int row = model_->longestName();
     const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 16;
     int wanted =
         header->fontMetrics().horizontalAdvance(model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
-    if (row >= 0)
+    for (const int row : model_->longestNames())
         wanted = std::max(wanted, table_->fontMetrics().horizontalAdvance(model_->nameOf(row)));
     // The names take what the settings leave at their narrowest, and at
     // least half, so that a large font scrolls the settings rather than cut
