@@ -9,11 +9,11 @@
 
 #include <QObject>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <thread>
 
 #include "window/work/worker_word.h"
@@ -66,7 +66,7 @@ class OffThread {
 public:
     explicit OffThread(QObject* owner)
         : word_(new WorkerWord(owner, [this] {
-              if (run_ && run_->ready.try_acquire())
+              if (run_ && run_->isDone())
                   finish();
           }))
     {
@@ -94,17 +94,21 @@ public:
         off_thread::start([run, work = std::move(work), hook = off_thread::beforeWork()] {
             if (hook)
                 hook();
-            run->result.emplace(work());
-            run->ready.release();
+            T result = work();
             const std::lock_guard lock(run->mutex);
+            run->result.emplace(std::move(result));
+            run->ended.notify_all();
             if (run->word)
                 run->word->tell();
         });
-        if (run->ready.try_acquire_until(off_thread::waitEnd())) {
-            finish();
-            return true;
+        bool inTime = false;
+        {
+            std::unique_lock lock(run->mutex);
+            inTime = run->ended.wait_until(lock, off_thread::waitEnd(), [&run] { return run->result.has_value(); });
         }
-        return false;
+        if (inTime)
+            finish();
+        return inTime;
     }
     // Work still runs whose result is to come.
     bool running() const { return run_ != nullptr; }
@@ -119,24 +123,34 @@ public:
     }
 
 private:
-    // One piece of work: its result, and whom its worker tells.
+    // One piece of work: its result, and whom its worker tells. A mutex and
+    // a condition variable: MinGW's std::binary_semaphore under wine was
+    // seen to lose its release, and a listing then never ended.
     struct Run {
         std::mutex mutex;
+        std::condition_variable ended;
         WorkerWord* word = nullptr;  // under the mutex; none once the owner let go
         std::function<void(T)> done;
-        std::optional<T> result;  // set before `ready` is released
-        std::binary_semaphore ready{0};
+        std::optional<T> result;  // under the mutex
+
+        bool isDone()
+        {
+            const std::lock_guard lock(mutex);
+            return result.has_value();
+        }
     };
 
     // On the owner's thread, the present run's work done: hands its result on.
     void finish()
     {
         const auto run = std::exchange(run_, nullptr);
+        std::optional<T> result;
         {
             const std::lock_guard lock(run->mutex);
             run->word = nullptr;
+            result = std::move(run->result);
         }
-        run->done(std::move(*run->result));
+        run->done(std::move(*result));
     }
 
     WorkerWord* word_;  // the owner's child, so that its words come on the owner's thread
