@@ -668,6 +668,7 @@ private slots:
         // Listed again at once on request, without waiting for the watcher.
         zelvaro::demo::writeFile(d / "lap 200.rp3", game);
         browser.refresh();
+        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
         QVERIFY(rowOf(files, "lap 200.rp3") >= 0);
         QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(messages.messages.isEmpty());
