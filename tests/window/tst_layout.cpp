@@ -89,16 +89,21 @@ private slots:
             QCOMPARE(scale, 2.0);
     }
 
-    // The window opens in the middle of its screen's free area (where a
-    // window manager places frames as it likes, as openbox does under xcb,
-    // only offscreen tells ours from its).
+    // The window opens in the middle of its screen's free area: offscreen,
+    // with room left for a frame it does not get; under a window manager
+    // (openbox, scripts/xcb-tests), the frame it gets centred within 2 px.
     void windowOpensCentred()
     {
-        if (QGuiApplication::platformName() != "offscreen")
-            QSKIP("the window manager has the last word on the frame's place");
         const QRect free = f->form->screen()->availableGeometry();
-        const QPoint off = f->form->frameGeometry().center() - free.center();
-        QVERIFY2(off.manhattanLength() <= 30, qPrintable(QString("%1,%2 off the centre").arg(off.x()).arg(off.y())));
+        const auto off = [&] { return f->form->frameGeometry().center() - free.center(); };
+        const auto said = [&] { return qPrintable(QString("%1,%2 off the centre").arg(off().x()).arg(off().y())); };
+        if (QGuiApplication::platformName() == "offscreen") {
+            QVERIFY2(off().manhattanLength() <= 30, said());
+            return;
+        }
+        if (!QTest::qWaitFor([this] { return f->form->frameGeometry().size() != f->form->size(); }, 5000))
+            QSKIP("no window manager gave the window a frame");
+        QTRY_VERIFY2(std::abs(off().x()) <= 2 && std::abs(off().y()) <= 2, said());
     }
 
     void windowFrame()

@@ -265,6 +265,21 @@ void Form1::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+// A window manager tells the frame only once the window is on the screen,
+// and places it by its client area until then: centred again, once, by the
+// frame it has, as the first paint or activation shows it.
+bool Form1::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    const auto type = event->type();
+    if (shown_ && !framed_ && (type == QEvent::Paint || type == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        framed_ = true;
+        placeOnScreen(*this, false);
+    }
+    return handled;
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {
     std::vector<std::filesystem::path> files;

@@ -79,6 +79,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void extract();
@@ -94,6 +95,7 @@ private:
     std::filesystem::path toolFolder_;
     MessageSink& messages_;
     bool shown_ = false;
+    bool framed_ = false;  // placed again by the frame the window manager gave it
     double scale_ = 1.0;
     std::optional<std::filesystem::path> extracted_;  // the file last extracted
     QString copyText_;                                // its settings, for Ctrl+C
