@@ -80,7 +80,7 @@ void WindowFixture::select(const QString& name) const
     auto* files = find<FileList>("File1");
     // A loaded machine may not have listed the folder within the window's short wait.
     if (!QTest::qWaitFor([files] { return !files->isListing(); }, 30000))
-        qFatal("File1 is still listing its folder");
+        qFatal("File1 is still listing its folder after 30 s, with %d workers running", off_thread::running());
     const int row = rowOf(files, name);
     if (row < 0)
         qFatal("File1 does not list %s", qPrintable(name));

@@ -46,6 +46,11 @@ void off_thread::settle()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+int off_thread::running()
+{
+    return workersRunning.load(std::memory_order_acquire);
+}
+
 namespace {
 
 // `work`, counted while it runs.

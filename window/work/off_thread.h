@@ -33,6 +33,8 @@ const std::function<void()>& beforeWork();
 // Waits until every worker started has ended, its result taken or dropped:
 // for tests, before they change what the workers read (a hook).
 void settle();
+// How many workers run now (for a test that says why it waited in vain).
+int running();
 
 // Starts `work` on a thread of its own, not waited for: what it hands on
 // goes through shared state and a WorkerWord it lets go of when its owner
