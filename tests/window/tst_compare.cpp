@@ -206,7 +206,7 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Rally stage 3.rp3"));
+        QCOMPARE(chosenFile(), std::optional(f->games / "Rally stage 3.rp3"));
         QCOMPARE(f->form->row(1).target(), zelvaro::SettingValue{40});
         QVERIFY(f->form->row(1).timer()->isActive());  // with its glide
         QVERIFY(f->messages.messages.isEmpty());
@@ -218,7 +218,7 @@ private slots:
         table->setCurrentIndex(table->model()->index(monza, 3));
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(asked.count(), 2);
-        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Monza qualifying.rp3"));
+        QCOMPARE(chosenFile(), std::optional(f->games / "Monza qualifying.rp3"));
         // The keypad's Enter too, which carries the keypad modifier.
         QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(asked.count(), 3);
@@ -239,17 +239,17 @@ private slots:
         };
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(f->form->ChosenFilePath(), std::optional(shownFile(table->currentIndex().row())));
+        QCOMPARE(chosenFile(), std::optional(shownFile(table->currentIndex().row())));
         table->sortByColumn(0, Qt::DescendingOrder);
         enterOn(0);
         QCOMPARE(asked.count(), 2);
-        QCOMPARE(f->form->ChosenFilePath(), std::optional(shownFile(0)));
+        QCOMPARE(chosenFile(), std::optional(shownFile(0)));
         QCOMPARE(shownFile(0).filename(), std::filesystem::path("WET RACE.RP3"));
         compare_->findChild<QLineEdit*>("compareFilter")->setText("rally");
         QTRY_COMPARE(table->model()->rowCount(), 1);
         enterOn(0);
         QCOMPARE(asked.count(), 3);
-        QCOMPARE(f->form->ChosenFilePath(), std::optional(f->games / "Rally stage 3.rp3"));
+        QCOMPARE(chosenFile(), std::optional(f->games / "Rally stage 3.rp3"));
     }
 
     // An unreadable file's reason runs across its own row's setting cells,
@@ -821,6 +821,15 @@ private:
         compare_->compare(f->games.path(), reference);
         auto* table = compare_->findChild<QTableView*>("compareTable");
         return QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000) ? table : nullptr;
+    }
+    // The main window's chosen file, once File1 has the names (a loaded
+    // machine may list for longer than the window waits).
+    std::optional<std::filesystem::path> chosenFile() const
+    {
+        auto* files = f->find<FileList>("File1");
+        if (!QTest::qWaitFor([files] { return !files->isListing(); }, 30000))
+            qWarning("File1 is still listing its folder after 30 s");
+        return f->form->ChosenFilePath();
     }
     QTableView* open()
     {

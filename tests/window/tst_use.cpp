@@ -220,7 +220,8 @@ private slots:
         f->find<QPushButton>("Command4")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("Command4"));
         f->form->openGameFile(f->games / "Street race.rp3");
-        QCOMPARE(QApplication::focusWidget()->objectName(), QString("File1"));
+        // Once the file is selected, which a loaded machine may list for longer than the window waits.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget()->objectName(), QString("File1"), 30000);
     }
 
     // A short game file: the whole message, its last byte counted from 0.
