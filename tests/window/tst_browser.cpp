@@ -364,7 +364,7 @@ private slots:
         std::filesystem::copy_file(f.games / "Street race.rp3", big / "Zandvoort.rp3");
         QVERIFY(f.form->openFolder(big));
         auto* files = f.find<FileList>("File1");
-        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
+        QVERIFY(untilListed(files));
         QCOMPARE(files->count(), kFiles + 1);
         QCOMPARE(files->text(kFiles), QString("Zandvoort.rp3"));
 
@@ -668,7 +668,7 @@ private slots:
         // Listed again at once on request, without waiting for the watcher.
         zelvaro::demo::writeFile(d / "lap 200.rp3", game);
         browser.refresh();
-        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
+        QVERIFY(untilListed(files));
         QVERIFY(rowOf(files, "lap 200.rp3") >= 0);
         QCOMPARE(selectedText(files), QString("lap 130.rp3"));
         QVERIFY(messages.messages.isEmpty());

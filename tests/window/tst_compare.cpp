@@ -827,7 +827,7 @@ private:
     std::optional<std::filesystem::path> chosenFile() const
     {
         auto* files = f->find<FileList>("File1");
-        if (!QTest::qWaitFor([files] { return !files->isListing(); }, 30000))
+        if (!untilListed(files))
             qWarning("File1 is still listing its folder after 30 s");
         return f->form->ChosenFilePath();
     }

@@ -377,7 +377,7 @@ private slots:
             std::filesystem::copy_file(f->games / "Baseline.rp3", f->games / toFsPath(name));
         auto* files = f->find<FileList>("File1");
         QTest::keyClick(files, Qt::Key_F5);
-        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
+        QVERIFY(untilListed(files));
         files->selectionModel()->clear();
         f->find<QWidget>("Command3")->setFocus();  // no focus frame over the rows
         // Pixels of the text's colour: neither the row's background nor a highlight.

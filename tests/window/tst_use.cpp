@@ -170,7 +170,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Quit -> the mail link
         files->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), files);
-        QVERIFY(QTest::qWaitFor([files] { return !files->isListing(); }, 30000));  // longer than the window waits
+        QVERIFY(untilListed(files));
         QTest::keyClick(files, Qt::Key_Down);
         QCOMPARE(selectedText(files), QString("first.rp3"));
     }

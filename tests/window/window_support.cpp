@@ -75,11 +75,15 @@ WindowFixture::~WindowFixture()
     QDir::setCurrent(previousDirectory);
 }
 
+bool untilListed(const FileList* files)
+{
+    return QTest::qWaitFor([files] { return !files->isListing(); }, 30000);
+}
+
 void WindowFixture::select(const QString& name) const
 {
     auto* files = find<FileList>("File1");
-    // A loaded machine may not have listed the folder within the window's short wait.
-    if (!QTest::qWaitFor([files] { return !files->isListing(); }, 30000))
+    if (!untilListed(files))
         qFatal("File1 is still listing its folder after 30 s, with %d workers running", off_thread::running());
     const int row = rowOf(files, name);
     if (row < 0)

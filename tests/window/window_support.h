@@ -17,6 +17,7 @@
 #include "support/own_home.h"
 #include "support/temp_dir.h"
 #include "window/browser/browser_list.h"
+#include "window/browser/file_list.h"
 #include "window/common/message_sink.h"
 #include "window/main/form1.h"
 
@@ -57,6 +58,9 @@ extern std::chrono::milliseconds programListingWait;
 QStringList rowTexts(const BrowserList* list);
 // The first row whose text matches `text` as `flags` say, or -1.
 int rowOf(const BrowserList* list, const QString& text, Qt::MatchFlags flags = Qt::MatchExactly);
+// Waits until `files` holds its folder's names: up to 30 s, longer than the
+// window waits, for a loaded machine (or wine) that lists slowly.
+bool untilListed(const FileList* files);
 // The selected row's text, or a null string.
 QString selectedText(const BrowserList* list);
 

@@ -125,9 +125,8 @@ public:
     }
 
 private:
-    // One piece of work: its result, and whom its worker tells. A mutex and
-    // a condition variable: MinGW's std::binary_semaphore under wine was
-    // seen to lose its release, and a listing then never ended.
+    // One piece of work: its result, and whom its worker tells, both under
+    // one mutex; the window's thread waits for the result on `ended`.
     struct Run {
         std::mutex mutex;
         std::condition_variable ended;
