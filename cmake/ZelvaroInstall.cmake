@@ -87,6 +87,11 @@ if(ZELVARO_WINDOW)
             DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/${size}x${size}/apps RENAME zelvaro.png)
   endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/zelvaro.svg DESTINATION ${ZELVARO_DATA_DIR}/icons/hicolor/scalable/apps)
+  # What software centres show (appstreamcli validate: scripts/check-package).
+  configure_file(${PROJECT_SOURCE_DIR}/app/zelvaro.metainfo.xml.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/packaging/org.example.zelvaro.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/org.example.zelvaro.metainfo.xml
+          DESTINATION ${ZELVARO_DATA_DIR}/metainfo)
 endif()
 
 # Manual pages and the changelog compressed as Debian wants them: gzip -9, no name or time stamp.
