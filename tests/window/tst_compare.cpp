@@ -157,7 +157,7 @@ private slots:
         f->select("Monza qualifying.rp3");
         f->find<QPushButton>("Command3")->click();
         f->form->compareFolder();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience));
         QCOMPARE(model->index(2, 0).data(Qt::FontRole).value<QFont>().bold(), true);
     }
 
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(chosenFile(), std::optional(shownFile(0)));
         QCOMPARE(shownFile(0).filename(), std::filesystem::path("WET RACE.RP3"));
         compare_->findChild<QLineEdit*>("compareFilter")->setText("rally");
-        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 1, kPatience);
         enterOn(0);
         QCOMPARE(asked.count(), 3);
         QCOMPARE(chosenFile(), std::optional(f->games / "Rally stage 3.rp3"));
@@ -278,10 +278,10 @@ private slots:
         }
         auto* filter = compare_->findChild<QLineEdit*>("compareFilter");
         filter->setText("monza");
-        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 1, kPatience);
         QCOMPARE(spans(), QStringList());
         filter->setText("gone");
-        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 1, kPatience);
         QCOMPARE(spans(), gone);
     }
 
@@ -483,7 +483,7 @@ private slots:
         table->setCurrentIndex(table->model()->index(table->model()->rowCount() / 2, 0));
         const QString current = table->currentIndex().data().toString();
         gate.open();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience));
         compare_->setBeforeBlock({});
 
         // As the command line reads them: the names with a 7, by engine from
@@ -511,20 +511,20 @@ private slots:
         zelvaro::testing::writeText(empty / "notes.txt", "x");
         open();
         compare_->compare(empty.path());
-        QTRY_VERIFY(!compare_->isDecoding());
+        QTRY_VERIFY_WITH_TIMEOUT(!compare_->isDecoding(), kPatience);
         auto* label = compare_->findChild<QLabel*>("compareEmpty");
-        QTRY_VERIFY(label->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), kPatience);
         QCOMPARE(label->text(), "No game files (.rp3) in " + QDir::toNativeSeparators(fromFsPath(empty.path())));
         QVERIFY(!compare_->findChild<QTableView*>("compareTable")->isVisible());
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("0 files"));
         // One file is one file.
         std::filesystem::copy_file(f->games / "Baseline.rp3", empty / "Baseline.rp3");
         compare_->compare(empty.path());
-        QTRY_VERIFY(!compare_->isDecoding());
+        QTRY_VERIFY_WITH_TIMEOUT(!compare_->isDecoding(), kPatience);
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("1 file"));
         // A folder with some brings the rows back.
         compare_->compare(f->games.path());
-        QTRY_VERIFY(compare_->findChild<QTableView*>("compareTable")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(compare_->findChild<QTableView*>("compareTable")->isVisible(), kPatience);
         QVERIFY(!label->isVisible());
     }
 
@@ -562,7 +562,7 @@ private slots:
         QVERIFY(table);
         compare_->stop();
         gate.open();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience));
         QCOMPARE(table->model()->rowCount(), 64);
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(), QString("Stopped: 64 of 207 files decoded"));
 
@@ -631,7 +631,7 @@ private slots:
         QVERIFY(table);
         compare_->setReference(f->games / "Baseline.rp3");
         gate.open();
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience));
         compare_->setBeforeBlock({});
         QStringList bold;
         for (int r = 0; r < table->model()->rowCount(); ++r)
@@ -686,7 +686,7 @@ private slots:
         QVERIFY(f->messages.messages.front().warning);
         QCOMPARE(f->messages.messages.front().text,
                  QString("There is nothing to save yet: the folder is still being listed."));
-        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience));
         QVERIFY(!std::filesystem::exists(f->tools / "setups.csv"));
     }
 
@@ -766,7 +766,7 @@ private slots:
         f->form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f->form.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_VERIFY(compare_->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(compare_->isVisible(), kPatience);
 
         // Under the program's own event loop, which a closed last window ends.
         QTimer::singleShot(0, compare_, [this] { compare_->close(); });
@@ -804,7 +804,7 @@ private:
         f->form->compareFolder();
         compare_ = f->form->compareWindow();
         compare_->stop();
-        return QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000);
+        return QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience);
     }
     // The compare window on the games folder again (with `reference`), its
     // readers held at `gate` after the first block (counted in `blocks`):
@@ -820,7 +820,7 @@ private:
         });
         compare_->compare(f->games.path(), reference);
         auto* table = compare_->findChild<QTableView*>("compareTable");
-        return QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, 20000) ? table : nullptr;
+        return QTest::qWaitFor([&] { return table->model()->rowCount() == 64; }, kPatience) ? table : nullptr;
     }
     // The main window's chosen file, once File1 has the names (a loaded
     // machine may list for longer than the window waits).
@@ -828,14 +828,14 @@ private:
     {
         auto* files = f->find<FileList>("File1");
         if (!untilListed(files))
-            qWarning("File1 is still listing its folder after 30 s");
+            qWarning("File1 is still listing its folder after %d s", kPatience / 1000);
         return f->form->ChosenFilePath();
     }
     QTableView* open()
     {
         f->form->compareFolder();
         compare_ = f->form->compareWindow();
-        if (!compare_ || !QTest::qWaitFor([this] { return !compare_->isDecoding(); }, 20000) ||
+        if (!compare_ || !QTest::qWaitFor([this] { return !compare_->isDecoding(); }, kPatience) ||
             !QTest::qWaitForWindowExposed(compare_))
             qFatal("the compare window did not decode the folder");
         return compare_->findChild<QTableView*>("compareTable");

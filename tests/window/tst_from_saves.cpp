@@ -48,7 +48,7 @@ class TestFromSaves : public QObject {
         dialog->setSettle(0);  // the tests' saves are whole when written: the next look may take them
         dialog->show();
         // Saves made from now on count: the ones there are listed first.
-        if (listed && !QTest::qWaitFor([&] { return dialog->watching(); }, 10000))
+        if (listed && !QTest::qWaitFor([&] { return dialog->watching(); }, kPatience))
             qWarning("the dialog never listed the game's folder");
         return dialog;
     }
@@ -72,7 +72,7 @@ class TestFromSaves : public QObject {
             QCoreApplication::processEvents();
             off_thread::settle();
         }
-        return done() || QTest::qWaitFor(done, 10000);
+        return done() || QTest::qWaitFor(done, kPatience);
     }
     // Saves under a name never used before and waits for the dialog's answer, which names it.
     void saveAndWait(TablesFromSaves& dialog, const zelvaro::demo::Settings& settings)
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!dialog->makeTables());
         QCOMPARE(made.count(), 0);
         finishChecks(*dialog);
-        QTRY_COMPARE(made.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(made.count(), 1, kPatience);
         // A clear end: Close the default, nothing more to make or drop.
         QVERIFY(dialog->tablesInstalled());
         QVERIFY(dialog->findChild<QPushButton*>("closeTablesFromSaves")->isDefault());
@@ -384,7 +384,7 @@ private slots:
                 [&] { std::ofstream(game->path() / "game.log", std::ios::app) << "line " << ++lines << '\n'; });
         writer.start(20);
         const Bytes bytes = save("Save 1.rp3", zelvaro::demo::sampleSetSettings(1), 1);
-        QVERIFY2(QTest::qWaitFor([&] { return dialog->nextSample() == 2; }, 5000), qPrintable(dialog->status()));
+        QVERIFY2(QTest::qWaitFor([&] { return dialog->nextSample() == 2; }, kPatience), qPrintable(dialog->status()));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "01.rp3"), bytes);
         QVERIFY(lines > 5);
     }
@@ -477,7 +477,7 @@ private slots:
         QVERIFY(!std::filesystem::exists(player->path() / "samples" / "02.rp3"));
         dialog->show();
         QVERIFY2(dialog->status().contains("Took 1 of 101 samples before"), qPrintable(dialog->status()));
-        QTRY_VERIFY(dialog->watching());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->watching(), kPatience);
         QVERIFY(takes(*dialog, 2));
         QCOMPARE(zelvaro::testing::readBytes(player->path() / "samples" / "02.rp3"),
                  zelvaro::testing::readBytes(game->path() / "Save 2.rp3"));
@@ -492,7 +492,7 @@ private slots:
         QVERIFY(!dialog->watching());
         QVERIFY2(dialog->status().startsWith("Waiting for a new save in"), qPrintable(dialog->status()));
         held.gate.open();
-        QTRY_VERIFY(dialog->watching());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->watching(), kPatience);
         QVERIFY(takes(*dialog, 1));
     }
 

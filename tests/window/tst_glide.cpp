@@ -63,8 +63,8 @@ private slots:
         f->form->StartGlide(1, -6);
         f->form->StartGlide(7, 20);
         f->form->StartGlide(4, 0);  // already there
-        QTRY_COMPARE(f->valueText(1), QString("-6 %"));
-        QTRY_COMPARE(f->valueText(7), QString("20 %"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(1), QString("-6 %"), kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(7), QString("20 %"), kPatience);
         QVERIFY(f->waitForGlidesToEnd());
         QCOMPARE(f->valueText(4), QString("0 %"));
         QCOMPARE(f->valueText(2), QString("0 %"));
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(dropped > 20);
         row.GlideTick();
         QCOMPARE(slider->value(), dropped - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(3), QString("-20 %"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(3), QString("-20 %"), kPatience);
         QVERIFY(f->waitForGlidesToEnd());
     }
 
@@ -154,7 +154,7 @@ private slots:
         auto* slider = row.slider();
         slider->setValue(50);
         row.StartGlide(-20);
-        QTRY_VERIFY(slider->value() < 48);
+        QTRY_VERIFY_WITH_TIMEOUT(slider->value() < 48, kPatience);
         const QPoint start = thumbCentre(slider);
         QTest::mousePress(slider, Qt::LeftButton, {}, start);
         QTest::mouseMove(slider, start + QPoint(20, 0));
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(slider->value(), held);
         row.GlideTick();
         QCOMPARE(slider->value(), held - 1);
-        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(4), QString("-20 %"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->valueText(4), QString("-20 %"), kPatience);
     }
 
 private:

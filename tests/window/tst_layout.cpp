@@ -101,7 +101,7 @@ private slots:
             QVERIFY2(off().manhattanLength() <= 30, said());
             return;
         }
-        if (!QTest::qWaitFor([this] { return f->form->frameGeometry().size() != f->form->size(); }, 5000))
+        if (!QTest::qWaitFor([this] { return f->form->frameGeometry().size() != f->form->size(); }, kPatience))
             QSKIP("no window manager gave the window a frame");
         QTRY_VERIFY2(std::abs(off().x()) <= 2 && std::abs(off().y()) <= 2, said());
     }
@@ -570,7 +570,7 @@ private slots:
         QSignalSpy quit(f->form.get(), &Form1::quitRequested);
         f->form->StartGlide(1, 100);
         f->form->StartGlide(7, -100);
-        QTRY_VERIFY(f->form->row(1).slider()->value() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f->form->row(1).slider()->value() > 0, kPatience);
         QVERIFY(f->form->close());
         QCOMPARE(quit.count(), 1);
         for (int n = 1; n <= kRows; ++n)

@@ -180,7 +180,8 @@ private slots:
         });
         struct stat folder {};
         QCOMPARE(::stat(expected.c_str(), &folder), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(watchedInodes(window.processId()).contains(folder.st_ino), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(watchedInodes(window.processId()).contains(folder.st_ino),
+                                 60000);  // a bound on a hang
     }
 
     // Without a display the window says so and ends with 1, never an abort.

@@ -108,7 +108,9 @@ private slots:
         zelvaro::demo::writeSamples(f->tools.path(), f->set, *zelvaro::findParameter("aero"));
         form.StartGlide(4, 60);
         bool moved = false;
-        sink.whileOpen = [&] { moved = QTest::qWaitFor([&] { return form.row(4).slider()->value() >= 5; }, 10000); };
+        sink.whileOpen = [&] {
+            moved = QTest::qWaitFor([&] { return form.row(4).slider()->value() >= 5; }, kPatience);
+        };
         form.findChild<QPushButton*>("Command1")->click();
         QVERIFY(moved);
     }

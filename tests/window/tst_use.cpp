@@ -112,7 +112,7 @@ private slots:
         QVERIFY2(timer->interval() >= 2000 && timer->interval() <= 8000,
                  qPrintable(QString::number(timer->interval())));
         timer->start(0);
-        QTRY_VERIFY(!timer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), kPatience);
     }
 
     void foldersOpenFromTheKeyboard()
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(f->form->openFolder(other.path()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Quit -> the mail link
         files->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), files, kPatience);
         QVERIFY(untilListed(files));
         QTest::keyClick(files, Qt::Key_Down);
         QCOMPARE(selectedText(files), QString("first.rp3"));
@@ -201,7 +201,7 @@ private slots:
     {
         auto* files = f->find<FileList>("File1");
         files->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), files, kPatience);
         QTest::keyClick(files, Qt::Key_Down);
         QTest::keyClick(files, Qt::Key_Down);
         QTest::keyClick(files, Qt::Key_Space, Qt::ControlModifier);
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(files->currentIndex().row(), 1);
         QTest::keyClick(files, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QTRY_COMPARE(QApplication::focusWidget(), files);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), files, kPatience);
         QCOMPARE(files->currentIndex().row(), 1);
     }
 
@@ -218,10 +218,10 @@ private slots:
     void openingAFileTakesTheFocusToTheList()
     {
         f->find<QPushButton>("Command4")->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("Command4"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget()->objectName(), QString("Command4"), kPatience);
         f->form->openGameFile(f->games / "Street race.rp3");
         // Once the file is selected, which a loaded machine may list for longer than the window waits.
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget()->objectName(), QString("File1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget()->objectName(), QString("File1"), kPatience);
     }
 
     // A short game file: the whole message, its last byte counted from 0.
@@ -448,10 +448,10 @@ private slots:
             auto* list = f->find<BrowserList>(name);
             list->setCurrentRow(1);
             list->setFocus();
-            QTRY_VERIFY(list->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), kPatience);
             const QImage focused = list->viewport()->grab().toImage();
             f->find<QPushButton>("Command4")->setFocus();
-            QTRY_VERIFY(!list->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(!list->hasFocus(), kPatience);
             const QImage unfocused = list->viewport()->grab().toImage();
             QVERIFY2(focused.pixelColor(1, 1) != unfocused.pixelColor(1, 1), name);  // the frame
             const QRect row = list->visualRect(list->model()->index(1, 0));
@@ -662,9 +662,9 @@ private slots:
         QCOMPARE(line->toolTip(), notice);
         // The unseen table commands' notice takes the line while one has the focus, and gives it back.
         none.findChild<QPushButton*>("Command1")->setFocus();
-        QTRY_VERIFY(line->toolTip().startsWith("Enter builds aero.sig"));
+        QTRY_VERIFY_WITH_TIMEOUT(line->toolTip().startsWith("Enter builds aero.sig"), kPatience);
         none.findChild<FileList*>("File1")->setFocus();
-        QTRY_COMPARE(line->toolTip(), notice);
+        QTRY_COMPARE_WITH_TIMEOUT(line->toolTip(), notice, kPatience);
         QTest::keyClick(f->find<FileList>("File1"), Qt::Key_Down);  // in another window: not a move here
         QCOMPARE(line->toolTip(), notice);
         QTest::keyClick(none.findChild<FileList*>("File1"), Qt::Key_Down);
@@ -760,7 +760,7 @@ private slots:
         f->find<QPushButton>("Command3")->click();
         f->finishGlides();
         f->form->compareFolder();
-        QVERIFY(QTest::qWaitFor([this] { return !f->form->compareWindow()->isDecoding(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return !f->form->compareWindow()->isDecoding(); }, kPatience));
         f->form->compareWindow()->close();
         f->form->makeTablesFromSaves();
         f->form->tablesFromSaves()->reject();

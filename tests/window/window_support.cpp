@@ -77,14 +77,15 @@ WindowFixture::~WindowFixture()
 
 bool untilListed(const FileList* files)
 {
-    return QTest::qWaitFor([files] { return !files->isListing(); }, 30000);
+    return QTest::qWaitFor([files] { return !files->isListing(); }, kPatience);
 }
 
 void WindowFixture::select(const QString& name) const
 {
     auto* files = find<FileList>("File1");
     if (!untilListed(files))
-        qFatal("File1 is still listing its folder after 30 s, with %d workers running", off_thread::running());
+        qFatal("File1 is still listing its folder after %d s, with %d workers running", kPatience / 1000,
+               off_thread::running());
     const int row = rowOf(files, name);
     if (row < 0)
         qFatal("File1 does not list %s", qPrintable(name));

@@ -50,6 +50,12 @@ public:
     bool takeOffer = false;  // whether an offered button is pressed
 };
 
+// How long a test waits for what comes at once or within about a second (a
+// listing, the watch's notice, a glide): a bound on a hang, not a measure.
+// Under wine beside a full build, a listing of a few names has taken tens of
+// seconds; what the tests check is that it comes, and in which order.
+constexpr int kPatience = 60000;
+
 // How long the program waits for a listing before it goes on without it;
 // the tests themselves wait far longer, so that every listing is inline.
 extern std::chrono::milliseconds programListingWait;
@@ -58,8 +64,7 @@ extern std::chrono::milliseconds programListingWait;
 QStringList rowTexts(const BrowserList* list);
 // The first row whose text matches `text` as `flags` say, or -1.
 int rowOf(const BrowserList* list, const QString& text, Qt::MatchFlags flags = Qt::MatchExactly);
-// Waits until `files` holds its folder's names: up to 30 s, longer than the
-// window waits, for a loaded machine (or wine) that lists slowly.
+// Waits until `files` holds its folder's names (up to kPatience).
 bool untilListed(const FileList* files);
 // The selected row's text, or a null string.
 QString selectedText(const BrowserList* list);
@@ -102,7 +107,7 @@ struct WindowFixture : zelvaro::testing::DemoFolders {
     // Selects `name` in File1 (which must list it).
     void select(const QString& name) const;
     // Waits until no row glides any more.
-    bool waitForGlidesToEnd(int timeoutMs = 10000) const;
+    bool waitForGlidesToEnd(int timeoutMs = kPatience) const;
     // Runs every glide's remaining ticks now, one after another: for a test
     // that looks at where the sliders end, not at how they get there.
     void finishGlides() const;

@@ -2,6 +2,9 @@
 
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -53,38 +56,115 @@ int off_thread::running()
 
 namespace {
 
-// `work`, counted while it runs.
-std::thread counted(std::function<void()> work)
+// Threads kept for the next piece of work. Under wine on a loaded machine a
+// new thread has taken more than 30 s to begin; a kept one begins at once.
+// Work that finds no idle thread gets a new one, so that a folder that never
+// answers holds only the thread that asked it. Never destroyed: kept threads
+// wait in it until the process ends.
+class Pool {
+public:
+    void run(std::function<void()> work)
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(work));
+        if (idle_ > 0) {
+            --idle_;  // that one takes it, or another idle one
+            more_.notify_one();
+            return;
+        }
+        ++threadsBegun_;
+        std::thread([this] { serve(); }).detach();
+    }
+
+    int threadsBegun()
+    {
+        const std::lock_guard lock(mutex_);
+        return threadsBegun_;
+    }
+
+private:
+    static constexpr int kKept = 8;  // idle threads beyond these end
+
+    void serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (queue_.empty()) {
+                if (idle_ >= kKept)
+                    return;
+                ++idle_;
+                more_.wait(lock, [this] { return !queue_.empty(); });
+            }
+            auto work = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;  // what it holds goes before the thread waits again
+            lock.lock();
+            // Ended only now, under the lock: settle() then finds this thread idle.
+            workersRunning.fetch_sub(1, std::memory_order_release);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<std::function<void()>> queue_;  // under mutex_
+    int threadsBegun_ = 0;                     // under mutex_
+    int idle_ = 0;                             // waiting threads not yet claimed by work in queue_; under mutex_
+};
+
+Pool& pool()
+{
+    static auto* const kept = new Pool;
+    return *kept;
+}
+
+// `work` on a kept thread, counted while it runs (the pool counts its end), then `ended`.
+void runCounted(std::function<void()> work, std::function<void()> ended = {})
 {
     workersRunning.fetch_add(1, std::memory_order_relaxed);
-    return std::thread([work = std::move(work)] {
+    pool().run([work = std::move(work), ended = std::move(ended)]() mutable {
         work();
-        workersRunning.fetch_sub(1, std::memory_order_release);
+        work = nullptr;  // what it holds goes before its end is told
+        if (ended)
+            ended();
     });
 }
 
 }  // namespace
 
-void off_thread::start(std::function<void()> work)
+int off_thread::threadsBegun()
 {
-    counted(std::move(work)).detach();
+    return pool().threadsBegun();
 }
 
-off_thread::Work::Work(std::function<void()> work) : thread_(counted(std::move(work)))
+void off_thread::start(std::function<void()> work)
 {
+    runCounted(std::move(work));
+}
+
+off_thread::Work::Work(std::function<void()> work) : state_(std::make_shared<State>())
+{
+    runCounted(std::move(work), [state = state_] {
+        const std::lock_guard lock(state->mutex);
+        state->ended = true;
+        state->endedChanged.notify_all();
+    });
 }
 
 off_thread::Work& off_thread::Work::operator=(Work&& other) noexcept
 {
     wait();
-    thread_ = std::move(other.thread_);
+    state_ = std::move(other.state_);
     return *this;
 }
 
 void off_thread::Work::wait()
 {
-    if (thread_.joinable())
-        thread_.join();
+    if (!state_)
+        return;
+    std::unique_lock lock(state_->mutex);
+    state_->endedChanged.wait(lock, [this] { return state_->ended; });
 }
 
 const std::function<void()>& off_thread::beforeWork()

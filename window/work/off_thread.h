@@ -1,6 +1,8 @@
 #pragma once
 
-// Work for the windows that may take long, done on threads of their own.
+// Work for the windows that may take long, done on worker threads: a thread
+// kept from earlier work where one is idle, else a new one, so that work
+// that never ends (a folder that never answers) holds only its own.
 // OffThread is work with one result (a listing): the window's thread waits
 // a moment for it, so that a usual folder shows in the same step, and
 // otherwise goes on and takes the result when it comes. Simple equivalent:
@@ -14,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "window/work/worker_word.h"
 
@@ -35,14 +36,16 @@ const std::function<void()>& beforeWork();
 void settle();
 // How many workers run now (for a test that says why it waited in vain).
 int running();
+// How many worker threads were begun so far (for a test that they are kept).
+int threadsBegun();
 
-// Starts `work` on a thread of its own, not waited for: what it hands on
+// Starts `work` on a worker thread, not waited for: what it hands on
 // goes through shared state and a WorkerWord it lets go of when its owner
 // does (OffThread, the folder watch).
 void start(std::function<void()> work);
 
 // Work of a window that the window waits for before it goes on, or goes:
-// started at once on a thread of its own; wait() (and destruction) blocks
+// started at once on a worker thread; wait() (and destruction) blocks
 // until it has ended. Every worker of the windows starts here or through
 // start(), so that settle() knows them all.
 class Work {
@@ -58,7 +61,12 @@ public:
     void wait();  // at once when it has ended, or never started
 
 private:
-    std::thread thread_;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable endedChanged;
+        bool ended = false;  // under mutex
+    };
+    std::shared_ptr<State> state_;  // none when never started
 };
 
 }  // namespace off_thread
@@ -91,8 +99,6 @@ public:
         run->word = word_;
         run->done = std::move(done);
         run_ = run;
-        // A thread of its own, not a pool's: a folder that never answers
-        // holds only that one.
         off_thread::start([run, work = std::move(work), hook = off_thread::beforeWork()] {
             if (hook)
                 hook();
