@@ -9,9 +9,10 @@ void placeOnScreen(QWidget& window, bool shrink)
     if (!s)
         return;
     const QRect free = s->availableGeometry();
-    // The frame, where the window system has given it one already; room for one otherwise.
+    // The frame, where the window system has given it one already (wine's
+    // tool window has a caption and no side borders, 0 x 20); room for one otherwise.
     const QSize known = window.frameGeometry().size() - window.geometry().size();
-    const QSize frame = known.isEmpty() ? QSize(20, 48) : known;
+    const QSize frame = known.isNull() ? QSize(20, 48) : known;
     if (shrink)
         window.resize(std::min(window.width(), free.width() - frame.width()),
                       std::min(window.height(), free.height() - frame.height()));
