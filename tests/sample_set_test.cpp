@@ -312,6 +312,25 @@ TEST(SampleSetTest, AMissingSampleNamesTheRuleAndWhatIsThere)
     EXPECT_FALSE(std::filesystem::exists(d / "tables"));
 }
 
+#ifndef _WIN32
+// A samples folder that cannot be read is said to be so, not to lack samples.
+TEST(SampleSetTest, AnUnreadableSampleFolderPermission)
+{
+    if (!testing::permissionsApply())
+        GTEST_SKIP() << "running as root: permission bits do not stop reads";
+    TempDir d;
+    demo::writeSampleSet(d / "samples", demo::makeTables(6));
+    std::filesystem::permissions(d / "samples", std::filesystem::perms::none);
+    const auto run = testing::runProgram(testing::cliProgram(),
+                                         {"build-tables", (d / "samples").string(), "--out", (d / "tables").string()});
+    std::filesystem::permissions(d / "samples", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("missing"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d / "tables"));
+}
+#endif
+
 // An install that cannot be whole: found before the first table where it
 // can be, and otherwise said table by table.
 TEST(SampleSetTest, AFailedInstallSaysWhichTablesAreNew)
