@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -48,6 +49,16 @@ extern "C" int __wrap_fchmod(int fd, mode_t mode)
         return -1;
     }
     return __real_fchmod(fd, mode);
+}
+// And every access(): a test changes the disk just after the check it makes.
+extern "C" int __real_access(const char* path, int mode);
+static std::function<void()> afterAccessCheck;
+extern "C" int __wrap_access(const char* path, int mode)
+{
+    const int result = __real_access(path, mode);
+    if (afterAccessCheck)
+        std::exchange(afterAccessCheck, nullptr)();
+    return result;
 }
 #endif
 
@@ -160,6 +171,26 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
     EXPECT_EQ(after.st_gid, 65534u);
 }
 
+#endif
+
+#ifdef __linux__
+// A link put in the file's place after it was checked, before it is opened
+// for an in-place rewrite, is not written through.
+TEST(ReplaceFileTest, ALinkSwappedInBeforeTheOpenIsNotWrittenThrough)
+{
+    TempDir d;
+    demo::writeFile(d / "victim", Bytes(4, 6));
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    std::filesystem::create_hard_link(d / "t.sig", d / "u.sig");  // so rewritten in place
+    afterAccessCheck = [&] {
+        std::filesystem::create_symlink(d / "victim", d / "swap");
+        std::filesystem::rename(d / "swap", d / "t.sig");
+    };
+    const ReplaceOutcome outcome = replaceFile(d / "t.sig", Bytes(4, 2));
+    afterAccessCheck = nullptr;
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(readBytes(d / "victim"), Bytes(4, 6));
+}
 #endif
 
 #ifdef _WIN32
