@@ -173,6 +173,24 @@ TEST(ReplaceFileTest, PermissionBitsAndOwnerStay)
 
 #endif
 
+// A rewrite that finds another run's lock waits for it, a bounded time: then
+// it answers busy, and once the lock is let go it takes it.
+TEST(ReplaceFileTest, AHeldLockIsWaitedForThenAnsweredBusy)
+{
+    TempDir d;
+    demo::writeFile(d / "t.sig", Bytes(4, 1));
+    replace::File holder, waiter;
+    ASSERT_FALSE(replace::openForWriting(d / "t.sig", holder));
+    ASSERT_FALSE(replace::openForWriting(d / "t.sig", waiter));
+    ASSERT_FALSE(replace::lockForRewrite(holder));
+    const auto minute = std::exchange(replace::lockWait(), std::chrono::milliseconds(50));
+    EXPECT_EQ(replace::lockForRewrite(waiter), std::errc::device_or_resource_busy);
+    holder.close();
+    EXPECT_FALSE(replace::lockForRewrite(waiter));
+    replace::lockWait() = minute;
+    EXPECT_EQ(minute, std::chrono::minutes(1));
+}
+
 #ifdef __linux__
 // A link put in the file's place after it was checked, before it is opened
 // for an in-place rewrite, is not written through.

@@ -11,6 +11,12 @@ namespace zelvaro {
 namespace fs = std::filesystem;
 using replace::File;
 
+std::chrono::milliseconds& replace::lockWait()
+{
+    static std::chrono::milliseconds wait = std::chrono::minutes(1);
+    return wait;
+}
+
 std::filesystem::path oldCopyOf(const fs::path& file)
 {
     // FNV-1a over the name's units: the same name gives the same copy on every run.

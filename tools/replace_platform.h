@@ -4,6 +4,7 @@
 // replace_platform_windows.cpp, which CMake picks). replace_file.cpp builds
 // the whole-or-nothing steps from these; each returns what failed.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -118,8 +119,10 @@ using MoveFileCall =
 MoveFileCall& moveFileCall();
 
 // Holds an in-place rewrite of `file`: another run's rewrite or restore of
-// the same file waits for it (a bounded time; then device_or_resource_busy).
+// the same file waits for it, for lockWait() at most; then device_or_resource_busy.
 std::error_code lockForRewrite(const File& file);
+// A minute, as a run that holds the lock takes moments (tests shorten it).
+std::chrono::milliseconds& lockWait();
 // The copy a killed in-place rewrite left at `path`, opened and held so that
 // no other run takes it too; device_or_resource_busy when a live run holds it
 // (its own copy, held from its creation until its name is removed).

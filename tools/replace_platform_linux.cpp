@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/file.h>
@@ -412,14 +413,16 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File& file
 std::error_code lockForRewrite(const File& file)
 {
     // Bounded: anyone who may read the file may hold a lock on it.
-    for (int tries = 0; tries < 6000; ++tries) {
+    const auto end = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
         if (::flock(fd(file.get()), LOCK_EX | LOCK_NB) == 0)
             return {};
         if (errno != EWOULDBLOCK && errno != EINTR)
             return lastError();
+        if (std::chrono::steady_clock::now() >= end)
+            return std::make_error_code(std::errc::device_or_resource_busy);
         ::usleep(10'000);
     }
-    return std::make_error_code(std::errc::device_or_resource_busy);
 }
 
 std::error_code openDeadCopy(const fs::path& path, File& copy, std::uint64_t& size)

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
@@ -356,15 +357,17 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> dataRanges(const File&, std
 std::error_code lockForRewrite(const File& file)
 {
     // A byte far beyond any end: the lock bars no read or write of the file's content.
-    for (int tries = 0; tries < 6000; ++tries) {
+    const auto end = std::chrono::steady_clock::now() + lockWait();
+    for (;;) {
         OVERLAPPED position = at(0x7fff'ffff'ffff'fff0ull);
         if (LockFileEx(handle(file.get()), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position))
             return {};  // let go with the handle
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
             return windowsError();
+        if (std::chrono::steady_clock::now() >= end)
+            return std::make_error_code(std::errc::device_or_resource_busy);
         Sleep(10);
     }
-    return std::make_error_code(std::errc::device_or_resource_busy);
 }
 
 std::error_code openDeadCopy(const fs::path& path, File& copy, std::uint64_t& size)
