@@ -538,6 +538,31 @@ private slots:
         QVERIFY(let);  // let through, not run out
     }
 
+    // Work dropped while its worker hands the result on: the two meet under
+    // the work's lock (ThreadSanitizer, scripts/own-races, sees them otherwise).
+    void workDroppedAsItEndsMeetsItsWorkerUnderTheLock()
+    {
+        const auto wait = off_thread::wait();
+        off_thread::setWait(std::chrono::milliseconds(0));
+        for (int i = 0; i < 20; ++i) {
+            QObject owner;
+            OffThread<int> job(&owner);
+            std::atomic<bool> begun = false;  // relaxed: no order of its own between the two
+            job.start(
+                [&] {
+                    begun.store(true, std::memory_order_relaxed);
+                    return i;
+                },
+                [](int) {});
+            while (!begun.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+            job.cancel();
+            off_thread::settle();
+        }
+        off_thread::setWait(wait);
+        QCoreApplication::processEvents();
+    }
+
     // A folder that is slow to answer (a sleeping network share) is never
     // opened on the window's thread: it shows as being listed, a folder left
     // before it answers is never shown, and one that then cannot be opened is
