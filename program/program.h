@@ -3,6 +3,7 @@
 // What a command-line program asks of its platform, the same way on each.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,14 @@ namespace zelvaro {
 
 // The folder that holds this program's executable; the tables lie there by default.
 std::filesystem::path programFolder(const char* argv0);
+
+#ifdef _WIN32
+// Below programFolder(): the system's GetModuleFileNameW for this program,
+// which cuts a path too long for the buffer and then fills it whole. Tests
+// replace it, as no program of such a path starts.
+using ModuleFileNameCall = std::function<unsigned long(wchar_t* buffer, unsigned long size)>;
+ModuleFileNameCall& moduleFileNameCall();
+#endif
 
 // Where the table tools read samples and write tables: fixed, not
 // configurable: c:\zelvaro on Windows, ~/zelvaro elsewhere.

@@ -11,10 +11,18 @@
 
 namespace zelvaro {
 
+ModuleFileNameCall& moduleFileNameCall()
+{
+    static ModuleFileNameCall call = [](wchar_t* buffer, unsigned long size) {
+        return GetModuleFileNameW(nullptr, buffer, size);
+    };
+    return call;
+}
+
 std::filesystem::path programFolder(const char* argv0)
 {
     wchar_t buffer[32768];
-    const DWORD n = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+    const DWORD n = moduleFileNameCall()(buffer, static_cast<DWORD>(std::size(buffer)));
     if (n > 0 && n < std::size(buffer))
         return std::filesystem::path(std::wstring(buffer, n)).parent_path();
     // Last resort where the system cannot say: the path we were started by.

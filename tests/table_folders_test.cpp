@@ -6,6 +6,7 @@
 #include "decoder/signature_table.h"
 #include "decoder/table_folders.h"
 #include "demo/demo_data.h"
+#include "program/program.h"
 #include "support/environment.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -27,6 +28,30 @@ struct FoldersCase {
     std::vector<std::string> folders;  // first first
     const char* player;
 };
+
+#ifdef _WIN32
+// The program's folder is where the system says the program lies; a path the
+// system cut at its buffer's end is no folder, and the path the program was
+// started by stands in for it.
+TEST(ProgramFolderTest, ACutPathIsNotTaken)
+{
+    auto& call = moduleFileNameCall();
+    const auto system = call;
+    const std::wstring whole = L"C:\\Games\\Zelvaro\\zelvaro.exe";
+    call = [&](wchar_t* buffer, unsigned long size) {
+        whole.copy(buffer, size);
+        return static_cast<unsigned long>(std::min<std::size_t>(whole.size(), size));
+    };
+    EXPECT_EQ(programFolder("C:\\Started\\zelvaro.exe"), std::filesystem::path(L"C:\\Games\\Zelvaro"));
+    call = [](wchar_t* buffer, unsigned long size) {
+        const std::wstring cut = L"C:\\" + std::wstring(size - 3, L'x');  // as long as the buffer, no end
+        cut.copy(buffer, size);
+        return size;
+    };
+    EXPECT_EQ(programFolder("C:\\Started\\zelvaro.exe"), std::filesystem::path(L"C:\\Started"));
+    call = system;
+}
+#endif
 
 TEST(StandardTableFoldersTest, FollowTheEnvironment)
 {
