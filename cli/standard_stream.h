@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -18,6 +19,17 @@ struct StreamWrite {
 // the UTF-8 as wide text instead, so that every letter shows in any code
 // page; piped or redirected output stays UTF-8 bytes.
 StreamWrite writeStandardStream(int fd, std::span<const char> bytes);
+
+#ifdef _WIN32
+// Below writeStandardStream(): whether a handle is a console, and the
+// system's write of wide text to one. Tests replace them, as wine's console
+// without a display cannot be read back.
+struct ConsoleCalls {
+    std::function<bool(void* handle)> isConsole;
+    std::function<std::error_code(void* handle, const std::wstring& text)> write;
+};
+ConsoleCalls& consoleCalls();
+#endif
 
 // Whether `path` names this process's own standard output ("-", or on POSIX
 // /dev/stdout, /proc/self/fd/1 or any other name of the same open file).

@@ -38,20 +38,37 @@ std::wstring consoleText(std::string& pending, std::span<const char> bytes)
     return wide;
 }
 
+ConsoleCalls& consoleCalls()
+{
+    static ConsoleCalls calls{
+        .isConsole =
+            [](void* handle) {
+                DWORD mode = 0;
+                return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+            },
+        .write =
+            [](void* handle, const std::wstring& text) {
+                for (std::size_t done = 0; done < text.size();) {
+                    DWORD written = 0;
+                    if (!WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
+                                       nullptr) ||
+                        written == 0)
+                        return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+                    done += written;
+                }
+                return std::error_code();
+            },
+    };
+    return calls;
+}
+
 StreamWrite writeStandardStream(int fd, std::span<const char> bytes)
 {
     const HANDLE handle = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+    if (consoleCalls().isConsole(handle)) {
         static std::array<std::string, 3> pending;  // per stream
-        const std::wstring text = consoleText(pending[static_cast<std::size_t>(fd)], bytes);
-        for (std::size_t done = 0; done < text.size();) {
-            DWORD written = 0;
-            if (!WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
-                written == 0)
-                return {0, std::error_code(static_cast<int>(GetLastError()), std::system_category())};
-            done += written;
-        }
+        if (const auto error = consoleCalls().write(handle, consoleText(pending[static_cast<std::size_t>(fd)], bytes)))
+            return {0, error};
         return {bytes.size(), {}};
     }
     const int n = ::_write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
