@@ -292,7 +292,7 @@ private slots:
         std::filesystem::create_directory(f->tools / "setups.csv");  // a folder where the file would go
         QSignalSpy done(compare_, &CompareWindow::csvSaved);
         compare_->saveCsv(f->tools / "setups.csv");
-        QVERIFY(!done.isEmpty() || done.wait(20000));
+        QVERIFY(!done.isEmpty() || done.wait(kPatience));
         QCOMPARE(done.front().front().toBool(), false);
         QCOMPARE(f->messages.messages.size(), 1);
         QVERIFY(f->messages.messages.front().warning);
@@ -581,7 +581,7 @@ private slots:
         QVERIFY(compare_->findChild<QProgressBar*>("compareProgress")->isVisible());
         compare_->stop();
         held.open();
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(kPatience));
         QCOMPARE(done.front().front().toBool(), false);
         QVERIFY(!std::filesystem::exists(target));
         QCOMPARE(onWindowThread.load(), 0);
@@ -609,7 +609,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(blocks.load(), held);
         gate.open();
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(kPatience));
         QVERIFY(done.front().front().toBool());
         compare_->setBeforeBlock({});
         const auto bytes = zelvaro::testing::readBytes(f->tools / "setups.csv");
@@ -655,7 +655,7 @@ private slots:
         compare_->saveCsv(target);
         compare_->stop();
         gate.open();
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(kPatience));
         QCOMPARE(done.front().front().toBool(), false);
         QVERIFY(!std::filesystem::exists(target));
         QCOMPARE(compare_->findChild<QLabel*>("compareStatus")->text(),
@@ -666,7 +666,7 @@ private slots:
         QSignalSpy moved(progress, &QProgressBar::valueChanged);
         done.clear();
         compare_->saveCsv(target);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(kPatience));
         QVERIFY(done.front().front().toBool());
         QVERIFY(!moved.isEmpty());
         QCOMPARE(moved.last().front().toInt(), 207);
@@ -724,7 +724,7 @@ private slots:
             answer.start(10);
             QSignalSpy done(compare_, &CompareWindow::csvSaved);
             compare_->findChild<QPushButton*>("compareSave")->click();
-            QVERIFY(!done.isEmpty() || done.wait(20000));
+            QVERIFY(!done.isEmpty() || done.wait(kPatience));
             QVERIFY(done.front().front().toBool());
             QVERIFY(std::filesystem::exists(target));
             QCOMPARE(zelvaro::testing::snapshot(config), files);
@@ -784,7 +784,7 @@ private:
         std::string saved;
         QSignalSpy done(compare_, &CompareWindow::csvSaved);
         compare_->saveCsv(target);
-        if ((!done.isEmpty() || done.wait(20000)) && done.front().front().toBool()) {
+        if ((!done.isEmpty() || done.wait(kPatience)) && done.front().front().toBool()) {
             const auto bytes = zelvaro::testing::readBytes(target);
             saved.assign(bytes.begin(), bytes.end());
         }

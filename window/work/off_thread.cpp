@@ -59,16 +59,17 @@ namespace {
 // Threads kept for the next piece of work. Under wine on a loaded machine a
 // new thread has taken more than 30 s to begin; a kept one begins at once.
 // Work that finds no idle thread gets a new one, so that a folder that never
-// answers holds only the thread that asked it. Never destroyed: kept threads
-// wait in it until the process ends.
+// answers holds only the thread that asked it. The pool counts the work it
+// runs (settle()). Never destroyed: kept threads wait in it until the
+// process ends.
 class Pool {
 public:
     void run(std::function<void()> work)
     {
         const std::lock_guard lock(mutex_);
+        workersRunning.fetch_add(1, std::memory_order_relaxed);
         queue_.push_back(std::move(work));
-        if (idle_ > 0) {
-            --idle_;  // that one takes it, or another idle one
+        if (waiting_ >= queue_.size()) {
             more_.notify_one();
             return;
         }
@@ -83,17 +84,18 @@ public:
     }
 
 private:
-    static constexpr int kKept = 8;  // idle threads beyond these end
+    static constexpr std::size_t kKept = 8;  // idle threads beyond these end
 
     void serve()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (queue_.empty()) {
-                if (idle_ >= kKept)
+            while (queue_.empty()) {
+                if (waiting_ >= kKept)
                     return;
-                ++idle_;
-                more_.wait(lock, [this] { return !queue_.empty(); });
+                ++waiting_;
+                more_.wait(lock);
+                --waiting_;
             }
             auto work = std::move(queue_.front());
             queue_.pop_front();
@@ -109,8 +111,8 @@ private:
     std::mutex mutex_;
     std::condition_variable more_;
     std::deque<std::function<void()>> queue_;  // under mutex_
+    std::size_t waiting_ = 0;                  // threads idle in more_; under mutex_
     int threadsBegun_ = 0;                     // under mutex_
-    int idle_ = 0;                             // waiting threads not yet claimed by work in queue_; under mutex_
 };
 
 Pool& pool()
@@ -119,10 +121,9 @@ Pool& pool()
     return *kept;
 }
 
-// `work` on a kept thread, counted while it runs (the pool counts its end), then `ended`.
-void runCounted(std::function<void()> work, std::function<void()> ended = {})
+// `work` on a kept thread, then `ended`.
+void runThenTell(std::function<void()> work, std::function<void()> ended = {})
 {
-    workersRunning.fetch_add(1, std::memory_order_relaxed);
     pool().run([work = std::move(work), ended = std::move(ended)]() mutable {
         work();
         work = nullptr;  // what it holds goes before its end is told
@@ -140,12 +141,12 @@ int off_thread::threadsBegun()
 
 void off_thread::start(std::function<void()> work)
 {
-    runCounted(std::move(work));
+    runThenTell(std::move(work));
 }
 
 off_thread::Work::Work(std::function<void()> work) : state_(std::make_shared<State>())
 {
-    runCounted(std::move(work), [state = state_] {
+    runThenTell(std::move(work), [state = state_] {
         const std::lock_guard lock(state->mutex);
         state->ended = true;
         state->endedChanged.notify_all();
